@@ -1,0 +1,7 @@
+// The Windows API of the Linux build: each area of the simulated machine declares its
+// functions in its own header under winsim/win32.
+#pragma once
+
+#include <winsim/win32/types.h>
+#include <winsim/win32/winerror.h>
+#include <winsim/win32/base.h>

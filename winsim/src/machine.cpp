@@ -1,0 +1,110 @@
+#include <winsim/machine.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace winsim {
+
+namespace {
+Machine* g_current = nullptr;
+}
+
+Machine::Machine() {
+  if (g_current) {
+    std::fprintf(stderr, "winsim: only one Machine may exist at a time\n");
+    std::abort();
+  }
+  g_current = this;
+  SYSTEMTIME boot{};
+  boot.wYear = 2026;
+  boot.wMonth = 12;
+  boot.wDay = 12;
+  boot.wHour = 10;
+  clock_.set_boot_local_time(boot);
+  clock_.advance(0);
+  environment_ = {
+      {L"SystemDrive", L"C:"},
+      {L"SystemRoot", L"C:\\Windows"},
+      {L"windir", L"C:\\Windows"},
+      {L"ProgramData", L"C:\\ProgramData"},
+      {L"ProgramFiles", L"C:\\Program Files"},
+      {L"ProgramFiles(x86)", L"C:\\Program Files (x86)"},
+      {L"USERPROFILE", L"C:\\Windows\\system32\\config\\systemprofile"},
+      {L"TEMP", L"C:\\Windows\\TEMP"},
+      {L"TMP", L"C:\\Windows\\TEMP"},
+      {L"ComSpec", L"C:\\Windows\\system32\\cmd.exe"},
+      {L"PATH", L"C:\\Windows\\system32;C:\\Windows"},
+  };
+  ProcessSpec ambient;
+  ambient.image_path = L"C:\\Windows\\System32\\winsim-test.exe";
+  ambient_ = &create_process(ambient);
+  current_ = ambient_;
+}
+
+Machine::~Machine() {
+  // Processes first: closing their handles releases what open objects hold in the
+  // components; then the components, newest first.
+  for (auto& p : processes_) p->handles.close_all();
+  processes_.clear();
+  components_.clear();
+  while (!component_order_.empty()) component_order_.pop_back();
+  g_current = nullptr;
+}
+
+Machine& Machine::current() {
+  if (!g_current) {
+    std::fprintf(stderr, "winsim: a Windows function was called with no Machine\n");
+    std::abort();
+  }
+  return *g_current;
+}
+
+bool Machine::exists() { return g_current != nullptr; }
+
+Process& Machine::create_process(const ProcessSpec& spec) {
+  auto p = std::make_unique<Process>();
+  p->id = next_process_id_;
+  next_process_id_ += 4;
+  p->parent_id = spec.parent_id;
+  p->image_path = spec.image_path;
+  p->command_line = spec.command_line.empty() ? L"\"" + spec.image_path + L"\"" : spec.command_line;
+  p->command_line_buffer = p->command_line;
+  p->session_id = spec.session_id;
+  p->current_directory = spec.current_directory;
+  p->environment = environment_;
+  for (const auto& [k, v] : spec.environment) p->environment[k] = v;
+  processes_.push_back(std::move(p));
+  return *processes_.back();
+}
+
+Process* Machine::find_process(DWORD id) {
+  for (auto& p : processes_)
+    if (p->id == id) return p.get();
+  return nullptr;
+}
+
+std::vector<Process*> Machine::processes() {
+  std::vector<Process*> out;
+  for (auto& p : processes_) out.push_back(p.get());
+  return out;
+}
+
+RunResult Machine::run(const ProcessSpec& spec, const std::function<DWORD()>& body) {
+  Process& process = create_process(spec);
+  DWORD code;
+  {
+    AsProcess as(*this, process);
+    code = body();
+  }
+  RunResult result;
+  result.process_id = process.id;
+  result.crashed = process.crashed;
+  if (process.alive) process.terminate(code, false);
+  result.exit_code = process.exit_code;
+  return result;
+}
+
+Machine::AsProcess::AsProcess(Machine& m, Process& p) : machine_(m), previous_(m.current_) { m.current_ = &p; }
+Machine::AsProcess::~AsProcess() { machine_.current_ = previous_; }
+
+}  // namespace winsim

@@ -71,6 +71,7 @@ Process& Machine::create_process(const ProcessSpec& spec) {
   p->command_line_buffer = p->command_line;
   p->session_id = spec.session_id;
   p->current_directory = spec.current_directory;
+  p->user_sid = spec.user_sid;
   p->environment = environment_;
   for (const auto& [k, v] : spec.environment) p->environment[k] = v;
   processes_.push_back(std::move(p));

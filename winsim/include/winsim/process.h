@@ -22,6 +22,8 @@ struct ProcessSpec {
   // Added to (and overriding) the machine's default environment.
   std::map<std::wstring, std::wstring, CaseInsensitiveLess> environment;
   DWORD parent_id = 0;
+  // The account the process runs as; HKEY_CURRENT_USER is this user's hive.
+  std::wstring user_sid = L"S-1-5-18";
 };
 
 class Process {
@@ -33,6 +35,7 @@ class Process {
   DWORD session_id = 1;
   std::wstring current_directory;
   std::map<std::wstring, std::wstring, CaseInsensitiveLess> environment;
+  std::wstring user_sid;
 
   bool alive = true;
   bool crashed = false;

@@ -1,8 +1,10 @@
 // Kernel objects and a process's handle table.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <winsim/win32/types.h>
 
@@ -15,6 +17,9 @@ class KernelObject {
  public:
   virtual ~KernelObject() = default;
   virtual const char* type_name() const = 0;
+  // The self-relative security descriptor of objects that carry one (files, directories,
+  // mutexes, ...); GetSecurityInfo and SetSecurityInfo work on it.
+  virtual std::vector<uint8_t>* security_descriptor() { return nullptr; }
 };
 
 class HandleTable {

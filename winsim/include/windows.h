@@ -5,3 +5,4 @@
 #include <winsim/win32/types.h>
 #include <winsim/win32/winerror.h>
 #include <winsim/win32/base.h>
+#include <winsim/win32/winsvc.h>

@@ -112,6 +112,7 @@ BOOL WINAPI QueryServiceStatusEx(SC_HANDLE handle, SC_STATUS_TYPE info_level, LP
   SERVICE_STATUS_PROCESS status = service->status();
   std::memcpy(buffer, &status, sizeof status);
   *bytes_needed = sizeof(SERVICE_STATUS_PROCESS);
+  service->note_answered();
   return TRUE;
 }
 

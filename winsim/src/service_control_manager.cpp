@@ -88,18 +88,30 @@ void Service::on_query(uint64_t n, Action action) {
   query_hooks_.emplace_back(queries_ + n, std::move(action));
 }
 
-void Service::note_query() {
-  ++queries_;
-  for (size_t i = 0; i < query_hooks_.size();) {
-    if (query_hooks_[i].first == queries_) {
-      Action action = std::move(query_hooks_[i].second);
-      query_hooks_.erase(query_hooks_.begin() + static_cast<std::ptrdiff_t>(i));
-      action(*this);
+void Service::after_query(uint64_t n, Action action) {
+  answer_hooks_.emplace_back(queries_ + n, std::move(action));
+}
+
+namespace {
+void run_due(std::vector<std::pair<uint64_t, Service::Action>>& hooks, uint64_t count, Service& service) {
+  for (size_t i = 0; i < hooks.size();) {
+    if (hooks[i].first == count) {
+      Service::Action action = std::move(hooks[i].second);
+      hooks.erase(hooks.begin() + static_cast<std::ptrdiff_t>(i));
+      action(service);
     } else {
       ++i;
     }
   }
 }
+}  // namespace
+
+void Service::note_query() {
+  ++queries_;
+  run_due(query_hooks_, queries_, *this);
+}
+
+void Service::note_answered() { run_due(answer_hooks_, queries_, *this); }
 
 ServiceControlManager::ServiceControlManager(Machine& machine) : machine_(machine) {
   add(kSpoolerName, SERVICE_RUNNING);

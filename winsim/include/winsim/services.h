@@ -62,14 +62,17 @@ class Service {
   void begin_pause();
   void begin_continue();
 
-  // Runs `action` right before the n-th status query from now is answered (1 = the next).
+  // Runs `action` right before the n-th status query from now is answered (1 = the next),
+  // or right after it was answered: a change between that query and the caller's next call.
   void on_query(uint64_t n, Action action);
+  void after_query(uint64_t n, Action action);
   // Called on every change of state.
   void observe(Observer observer) { observers_.push_back(std::move(observer)); }
 
   uint64_t query_count() const { return queries_; }
-  // Used by QueryServiceStatusEx and ControlService before they read the status.
+  // Used by QueryServiceStatusEx around its answer.
   void note_query();
+  void note_answered();
 
  private:
   void transition(DWORD pending_state, DWORD final_state, const ServiceTransition& how, DWORD final_exit_code);
@@ -86,6 +89,7 @@ class Service {
   uint64_t queries_ = 0;
   uint64_t runs_ = 0;
   std::vector<std::pair<uint64_t, Action>> query_hooks_;
+  std::vector<std::pair<uint64_t, Action>> answer_hooks_;
   std::vector<Observer> observers_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // scheduled actions outlive a removed service
 };

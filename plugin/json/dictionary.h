@@ -35,6 +35,15 @@ public:
     const Value* Find(std::wstring_view key) const;
     Value* Find(std::wstring_view key);
 
+    // Visits the members in written order: visit(key, value), a key set twice at each of its
+    // positions.
+    template <class Visit>
+    void ForEachMember(Visit&& visit) const
+    {
+        for (const Members::value_type* member : order_)
+            visit(member->first, member->second);
+    }
+
     // Distinct keys; the written member count is KeyCount().
     std::size_t Size() const { return members_.size(); }
     std::size_t KeyCount() const { return order_.size(); }

@@ -36,9 +36,7 @@ constexpr wchar_t kOpenForCaptureStep[] = L"OpenServiceW(capture Spooler)";
 constexpr wchar_t kRestoreUnknownStep[] = L"RestoreUnknownSpoolerState";
 constexpr wchar_t kVerifyRestoreStep[] = L"VerifyRestoredSpoolerState";
 
-bool IsStable(DWORD state) {
-  return state == SERVICE_STOPPED || state == SERVICE_RUNNING || state == SERVICE_PAUSED;
-}
+bool IsStable(DWORD state) { return state == SERVICE_STOPPED || state == SERVICE_RUNNING || state == SERVICE_PAUSED; }
 
 bool IsPending(DWORD state) {
   return state == SERVICE_START_PENDING || state == SERVICE_STOP_PENDING || state == SERVICE_CONTINUE_PENDING ||

@@ -1,17 +1,15 @@
-#include <gtest/gtest.h>
+#include "virtual_printer/spooler_control.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
+#include <winsim/machine.h>
+#include <winsim/services.h>
 
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <winsim/machine.h>
-#include <winsim/services.h>
-
-#include "virtual_printer/spooler_control.h"
 
 namespace virtual_printer {
 namespace {

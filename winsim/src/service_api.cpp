@@ -1,10 +1,9 @@
 // Service control manager functions over the machine's ServiceControlManager.
 #include <windows.h>
-
-#include <cstring>
-
 #include <winsim/api_call.h>
 #include <winsim/services.h>
+
+#include <cstring>
 
 using winsim::ApiCall;
 using winsim::Service;

@@ -1,6 +1,5 @@
-#include <winsim/services.h>
-
 #include <winsim/machine.h>
+#include <winsim/services.h>
 
 namespace winsim {
 
@@ -46,6 +45,7 @@ void Service::change(DWORD state, DWORD wait_hint) {
   // Observers may change the state again; iterate over a copy so they may also add more.
   std::vector<Observer> observers = observers_;
   for (auto& o : observers) o(*this, previous);
+  machine_.component<ServiceControlManager>().notify(*this, previous);
 }
 
 void Service::set_state(DWORD state) {
@@ -54,8 +54,7 @@ void Service::set_state(DWORD state) {
   change(state, is_pending(state) ? 2000 : 0);
 }
 
-void Service::transition(DWORD pending_state, DWORD final_state, const ServiceTransition& how,
-                         DWORD final_exit_code) {
+void Service::transition(DWORD pending_state, DWORD final_state, const ServiceTransition& how, DWORD final_exit_code) {
   uint64_t generation = ++generation_;
   auto finish = [this, final_state, final_exit_code] {
     exit_code_ = final_exit_code;
@@ -84,13 +83,9 @@ void Service::begin_stop() { transition(SERVICE_STOP_PENDING, SERVICE_STOPPED, s
 void Service::begin_pause() { transition(SERVICE_PAUSE_PENDING, SERVICE_PAUSED, pause, 0); }
 void Service::begin_continue() { transition(SERVICE_CONTINUE_PENDING, SERVICE_RUNNING, resume, 0); }
 
-void Service::on_query(uint64_t n, Action action) {
-  query_hooks_.emplace_back(queries_ + n, std::move(action));
-}
+void Service::on_query(uint64_t n, Action action) { query_hooks_.emplace_back(queries_ + n, std::move(action)); }
 
-void Service::after_query(uint64_t n, Action action) {
-  answer_hooks_.emplace_back(queries_ + n, std::move(action));
-}
+void Service::after_query(uint64_t n, Action action) { answer_hooks_.emplace_back(queries_ + n, std::move(action)); }
 
 namespace {
 void run_due(std::vector<std::pair<uint64_t, Service::Action>>& hooks, uint64_t count, Service& service) {
@@ -126,6 +121,11 @@ Service& ServiceControlManager::add(const std::wstring& name, DWORD state) {
 void ServiceControlManager::remove(std::wstring_view name) {
   auto it = services_.find(name);
   if (it != services_.end()) services_.erase(it);
+}
+
+void ServiceControlManager::notify(Service& service, DWORD previous_state) {
+  std::vector<Service::Observer> observers = observers_;
+  for (auto& o : observers) o(service, previous_state);
 }
 
 Service* ServiceControlManager::find(std::wstring_view name) {

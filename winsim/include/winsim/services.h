@@ -3,6 +3,10 @@
 // that never completes, a disabled service, changes made by someone else).
 #pragma once
 
+#include <winsim/text.h>
+#include <winsim/win32/winerror.h>
+#include <winsim/win32/winsvc.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,10 +15,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <winsim/text.h>
-#include <winsim/win32/winerror.h>
-#include <winsim/win32/winsvc.h>
 
 namespace winsim {
 
@@ -108,8 +108,13 @@ class ServiceControlManager {
   Service* find(std::wstring_view name);
   Service& spooler() { return *find(kSpoolerName); }
 
+  // Called on every change of state of any service, also of one added later.
+  void observe(Service::Observer observer) { observers_.push_back(std::move(observer)); }
+  void notify(Service& service, DWORD previous_state);
+
  private:
   Machine& machine_;
+  std::vector<Service::Observer> observers_;
   std::map<std::wstring, std::unique_ptr<Service>, CaseInsensitiveLess> services_;
 };
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-
 #include <windows.h>
-
 #include <winsim/machine.h>
 #include <winsim/services.h>
 
@@ -19,8 +17,7 @@ class ServiceModel : public ::testing::Test {
   SERVICE_STATUS_PROCESS query(SC_HANDLE service) {
     SERVICE_STATUS_PROCESS s{};
     DWORD needed = 0;
-    EXPECT_TRUE(QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&s), sizeof s,
-                                     &needed));
+    EXPECT_TRUE(QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&s), sizeof s, &needed));
     return s;
   }
 
@@ -106,12 +103,15 @@ TEST_F(ServiceModel, CallsFailWithWindowsErrors) {
   auto start = [](SC_HANDLE s) { return StartServiceW(s, 0, nullptr); };
   auto stopped = [](winsim::Service& s) { s.set_state(SERVICE_STOPPED); };
   const CallError cases[] = {
-      {"disabled", [](winsim::Service& s) { s.set_state(SERVICE_STOPPED);
-         s.start_type = SERVICE_DISABLED; },
+      {"disabled",
+       [](winsim::Service& s) {
+         s.set_state(SERVICE_STOPPED);
+         s.start_type = SERVICE_DISABLED;
+       },
        SERVICE_START, start, ERROR_SERVICE_DISABLED},
       {"already running", [](winsim::Service&) {}, SERVICE_START, start, ERROR_SERVICE_ALREADY_RUNNING},
-      {"start while stop pending", [](winsim::Service& s) { s.set_state(SERVICE_STOP_PENDING); }, SERVICE_START,
-       start, ERROR_SERVICE_ALREADY_RUNNING},
+      {"start while stop pending", [](winsim::Service& s) { s.set_state(SERVICE_STOP_PENDING); }, SERVICE_START, start,
+       ERROR_SERVICE_ALREADY_RUNNING},
       {"stop a stopped service", stopped, SERVICE_STOP, stop, ERROR_SERVICE_NOT_ACTIVE},
       {"pause while start pending", [](winsim::Service& s) { s.set_state(SERVICE_START_PENDING); },
        SERVICE_PAUSE_CONTINUE, pause, ERROR_SERVICE_CANNOT_ACCEPT_CTRL},

@@ -6,3 +6,7 @@
 #include <winsim/win32/winerror.h>
 #include <winsim/win32/base.h>
 #include <winsim/win32/winsvc.h>
+#include <winsim/win32/securitybaseapi.h>
+#include <winsim/win32/synchapi.h>
+#include <winsim/win32/sysinfoapi.h>
+#include <winsim/win32/movefile.h>

@@ -17,6 +17,8 @@ public:
     Value(bool boolean);
     Value(const wchar_t* text);
     Value(std::wstring text);
+    // Narrow text would otherwise turn into a Boolean through the pointer conversion.
+    Value(const char* text) = delete;
 
     template <class T>
         requires std::derived_from<T, Primitive>

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -138,6 +139,8 @@ TEST(JsonValue, ScalarsWriteTheirText)
     }
     EXPECT_EQ(Compact(json::Value(nan)).size(), 5u);
 }
+
+static_assert(!std::is_constructible_v<json::Value, const char*>, "narrow text must not become a Boolean");
 
 TEST(JsonValue, CopiesShareAndMovesTakeOver)
 {

@@ -10,3 +10,8 @@
 #include <winsim/win32/synchapi.h>
 #include <winsim/win32/sysinfoapi.h>
 #include <winsim/win32/movefile.h>
+#include <winsim/win32/winreg.h>
+#include <winsim/win32/memoryapi.h>
+#include <winsim/win32/libloaderapi.h>
+#include <winsim/win32/processenv.h>
+#include <winsim/win32/winevt.h>

@@ -19,6 +19,7 @@
 #include <locale>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -195,14 +196,22 @@ BENCHMARK(BM_RapidJson_WriteTree_OStream)->Arg(1)->Arg(20)->Unit(benchmark::kMic
 BENCHMARK(BM_FormatNumberTo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StringStreamFormat)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's mean real time for the ratios printed after the run.
+// Keeps each benchmark's times for the ratios printed after the run: the median when the
+// run has repetitions, else the single measurement.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Iteration && medians_.count(name) == 0)
+                times_[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                times_[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+                medians_.insert(name);
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -225,6 +234,7 @@ private:
         double cpu;
     };
     std::map<std::string, Times> times_;
+    std::set<std::string> medians_;
 };
 
 // Both trees as values: the same structure, member order, strings and literals; numbers

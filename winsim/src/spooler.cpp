@@ -1,4 +1,5 @@
 #include <winsim/machine.h>
+#include <winsim/registry.h>
 #include <winsim/services.h>
 #include <winsim/spooler.h>
 
@@ -27,6 +28,16 @@ bool erase_named(std::vector<T>& items, std::wstring_view name) {
   return true;
 }
 
+std::wstring monitor_key(std::wstring_view name) {
+  std::wstring path = L"HKLM\\";
+  path += Spooler::kMonitorsKey;
+  if (!name.empty()) {
+    path += L'\\';
+    path += name;
+  }
+  return path;
+}
+
 bool started(DWORD state, DWORD previous_state) {
   bool was_down = previous_state == SERVICE_STOPPED || previous_state == SERVICE_START_PENDING;
   bool is_up = state != SERVICE_STOPPED && state != SERVICE_START_PENDING;
@@ -36,6 +47,18 @@ bool started(DWORD state, DWORD previous_state) {
 }  // namespace
 
 Spooler::Spooler(Machine& machine) : machine_(machine) {
+  monitor_source_ = [this]() -> std::optional<std::vector<RegisteredMonitor>> {
+    Registry& registry = machine_.component<Registry>();
+    std::vector<RegisteredMonitor> registered;
+    RegistryKey* monitors = registry.find_key(monitor_key({}));
+    if (monitors == nullptr) return registered;
+    for (const auto& [name, key] : monitors->subkeys()) {
+      // A key without a DLL to load gives no monitor.
+      std::optional<std::wstring> dll = registry.string_value(monitor_key(name), L"Driver");
+      if (dll && !dll->empty()) registered.push_back({name, *dll});
+    }
+    return registered;
+  };
   machine_.component<ServiceControlManager>().observe([this](Service& service, DWORD previous_state) {
     if (iequals(service.name(), ServiceControlManager::kSpoolerName))
       on_service_change(service.state(), previous_state);
@@ -82,7 +105,7 @@ PrintQueue& Spooler::add_queue(PrintQueue queue) { return put_unique(queues_, st
 
 PrinterDriver& Spooler::add_driver(PrinterDriver driver) {
   auto it = std::find_if(drivers_.begin(), drivers_.end(), [&](const PrinterDriver& d) {
-    return iequals(d.name, driver.name) && iequals(d.environment, driver.environment);
+    return iequals(d.name, driver.name) && iequals(d.environment, driver.environment) && d.version == driver.version;
   });
   if (it != drivers_.end()) {
     *it = std::move(driver);
@@ -93,7 +116,12 @@ PrinterDriver& Spooler::add_driver(PrinterDriver driver) {
 }
 
 PrinterPort& Spooler::add_port(PrinterPort port) { return put_unique(ports_, std::move(port)); }
-PortMonitor& Spooler::add_monitor(PortMonitor monitor) { return put_unique(monitors_, std::move(monitor)); }
+PortMonitor& Spooler::add_monitor(PortMonitor monitor) {
+  Registry& registry = machine_.component<Registry>();
+  registry.create_key(monitor_key(monitor.name));
+  registry.set_string(monitor_key(monitor.name), L"Driver", monitor.dll);
+  return put_unique(monitors_, std::move(monitor));
+}
 
 bool Spooler::remove_queue(std::wstring_view name) { return erase_named(queues_, name); }
 
@@ -106,6 +134,7 @@ bool Spooler::remove_driver(std::wstring_view name, std::wstring_view environmen
 bool Spooler::remove_port(std::wstring_view name) { return erase_named(ports_, name); }
 
 bool Spooler::remove_monitor(std::wstring_view name) {
+  machine_.component<Registry>().delete_key(monitor_key(name));
   if (!erase_named(monitors_, name)) return false;
   std::erase_if(ports_, [&](const PrinterPort& p) { return iequals(p.monitor, name); });
   return true;

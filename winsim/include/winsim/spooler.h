@@ -1,6 +1,7 @@
 // The print spooler of the simulated machine: queues, drivers, ports and port monitors. It
 // answers only while the Spooler service runs, and it loads its monitors from the registry
 // whenever the service starts: a monitor whose key is gone by then disappears with its ports.
+// The registry is where monitors persist; the spooler's table is what it has loaded.
 #pragma once
 
 #include <winsim/text.h>
@@ -87,7 +88,8 @@ class Spooler {
     std::wstring name;
     std::wstring dll;
   };
-  // The registered monitors, or nullopt when there is no registry to read.
+  // The registered monitors, or nullopt when there is nothing to read. By default the
+  // machine's registry under kMonitorsKey; a test may read from elsewhere.
   using MonitorSource = std::function<std::optional<std::vector<RegisteredMonitor>>()>;
 
   explicit Spooler(Machine& machine);
@@ -100,16 +102,17 @@ class Spooler {
   uint64_t run() const { return run_; }
 
   // The model, for tests and scenarios. Names are unique without regard to case; adding an
-  // existing name replaces it (drivers: per name and environment).
+  // existing name replaces it (drivers: per name, environment and version).
   PrintQueue& add_queue(PrintQueue queue);
   PrinterDriver& add_driver(PrinterDriver driver);
   PrinterPort& add_port(PrinterPort port);
-  // A loaded monitor; the registry key is the scenario's to write (see kMonitorsKey).
+  // A loaded monitor, registered as AddMonitorW registers one: its key with the "Driver" value.
   PortMonitor& add_monitor(PortMonitor monitor);
   bool remove_queue(std::wstring_view name);
+  // Every version of the driver in that environment.
   bool remove_driver(std::wstring_view name, std::wstring_view environment = kDefaultEnvironment);
   bool remove_port(std::wstring_view name);
-  // The monitor and every port it serves.
+  // The monitor with its key, and every port it serves.
   bool remove_monitor(std::wstring_view name);
 
   PrintQueue* find_queue(std::wstring_view name);
@@ -121,7 +124,7 @@ class Spooler {
 
   // What a start of the service does: the monitors become those the source lists (a known
   // monitor keeps its environment, its DLL is the registered one); ports of monitors that
-  // are gone go with them. Without a source, or while it has nothing to read, nothing changes.
+  // are gone go with them. When the source has nothing to read, nothing changes.
   void reload_monitors();
   void set_monitor_source(MonitorSource source) { monitor_source_ = std::move(source); }
 

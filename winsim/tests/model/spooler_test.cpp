@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winsim/machine.h>
+#include <winsim/registry.h>
 #include <winsim/services.h>
 #include <winsim/spooler.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -244,15 +246,17 @@ TEST_F(SpoolerModel, EveryCallFailsWhileTheSpoolerIsNotRunning) {
   EXPECT_TRUE(ClosePrinter(before));
 }
 
-TEST_F(SpoolerModel, MonitorsAreReloadedWhenTheSpoolerStarts) {
-  // The registry of this machine, as the spooler reads it at start.
-  std::vector<winsim::Spooler::RegisteredMonitor> registered = {{L"ZELT Port Monitor", L"ZELTPort.dll"},
-                                                                {L"Local Port", L"localspl.dll"}};
-  spooler().set_monitor_source([&] { return std::optional(registered); });
-  spooler().find_monitor(L"ZELT Port Monitor")->environment = L"Windows NT x86";
+TEST_F(SpoolerModel, MonitorsAreReloadedFromTheRegistryWhenTheSpoolerStarts) {
+  winsim::Registry& registry = m.component<winsim::Registry>();
+  const std::wstring monitors = L"HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors";
+  ASSERT_EQ(registry.string_value(monitors + L"\\ZELT Port Monitor", L"Driver"), L"ZELTPort.dll");
+  spooler().find_monitor(L"Local Port")->environment = L"Windows NT x86";
 
   // The key goes while the spooler runs: nothing changes until it starts again.
-  registered.erase(registered.begin());
+  ASSERT_TRUE(registry.delete_key(monitors + L"\\ZELT Port Monitor"));
+  // A key without a DLL gives no monitor; a new one with a DLL does.
+  registry.create_key(monitors + L"\\Broken Monitor");
+  registry.set_string(monitors + L"\\Other Monitor", L"Driver", L"C:\\Windows\\System32\\other.dll");
   EXPECT_NE(spooler().find_monitor(L"ZELT Port Monitor"), nullptr);
   service().stop = {1000, 2000};
   service().start = {1000, 2000};
@@ -273,19 +277,21 @@ TEST_F(SpoolerModel, MonitorsAreReloadedWhenTheSpoolerStarts) {
   EnumMonitorsW(nullptr, 2, nullptr, 0, &needed, &returned);
   buffer.assign(needed, 0);
   ASSERT_TRUE(EnumMonitorsW(nullptr, 2, buffer.data(), needed, &needed, &returned));
-  ASSERT_EQ(returned, 1u);
-  EXPECT_STREQ(reinterpret_cast<MONITOR_INFO_2W*>(buffer.data())->pName, L"Local Port");
+  auto* info = reinterpret_cast<MONITOR_INFO_2W*>(buffer.data());
+  std::vector<std::wstring> loaded;
+  for (DWORD i = 0; i < returned; ++i)
+    loaded.push_back(std::wstring(info[i].pName) + L"|" + info[i].pEnvironment + L"|" + info[i].pDLLName);
+  std::sort(loaded.begin(), loaded.end());
+  EXPECT_EQ(loaded, (std::vector<std::wstring>{L"Local Port|Windows NT x86|localspl.dll",
+                                               L"Other Monitor|Windows x64|C:\\Windows\\System32\\other.dll"}));
+}
 
-  // A monitor registered while the spooler was down appears at the next start, with the
-  // registered DLL; a known one keeps its environment.
-  registered = {{L"ZELT Port Monitor", L"C:\\Windows\\System32\\ZELTPort.dll"}, {L"Local Port", L"localspl.dll"}};
-  spooler().find_monitor(L"Local Port")->environment = L"Windows NT x86";
-  service().set_state(SERVICE_STOPPED);
-  service().set_state(SERVICE_RUNNING);
-  ASSERT_NE(spooler().find_monitor(L"ZELT Port Monitor"), nullptr);
-  EXPECT_EQ(spooler().find_monitor(L"ZELT Port Monitor")->dll, L"C:\\Windows\\System32\\ZELTPort.dll");
-  EXPECT_EQ(spooler().find_monitor(L"ZELT Port Monitor")->environment, L"Windows x64");
-  EXPECT_EQ(spooler().find_monitor(L"Local Port")->environment, L"Windows NT x86");
+TEST_F(SpoolerModel, RemovingAMonitorTakesItsKeyAndPorts) {
+  ASSERT_TRUE(spooler().remove_monitor(L"ZELT Port Monitor"));
+  EXPECT_FALSE(m.component<winsim::Registry>().key_exists(
+      L"HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\ZELT Port Monitor"));
+  ASSERT_EQ(spooler().ports().size(), 1u);
+  EXPECT_EQ(spooler().ports()[0].name, L"LPT1:");
 }
 
 }  // namespace

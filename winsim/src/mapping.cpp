@@ -46,12 +46,12 @@ void* Section::map(uint64_t offset, size_t length, bool write, bool copy_on_writ
   return address == MAP_FAILED ? nullptr : address;
 }
 
-std::shared_ptr<Section> SectionNames::find(const std::wstring& key) {
-  auto it = sections_.find(key);
-  if (it == sections_.end()) return nullptr;
-  auto section = it->second.lock();
-  if (!section) sections_.erase(it);
-  return section;
+std::shared_ptr<SectionObject> SectionNames::find(const std::wstring& key) {
+  auto it = objects_.find(key);
+  if (it == objects_.end()) return nullptr;
+  auto object = it->second.lock();
+  if (!object) objects_.erase(it);
+  return object;
 }
 
 MappedViews::~MappedViews() {

@@ -65,7 +65,7 @@ HANDLE WINAPI CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES attributes, 
     if (key.empty()) return call.fail(HANDLE{nullptr}, ERROR_PATH_NOT_FOUND);
     if (taken_by_other_kind(call, key)) return call.fail(HANDLE{nullptr}, ERROR_INVALID_HANDLE);
     if (auto existing = sections(call).find(key)) {
-      HANDLE handle = call.process().handles.insert(existing, creator_access(existing->protect() & 0xFF));
+      HANDLE handle = call.process().handles.insert(existing, creator_access(existing->section->protect() & 0xFF));
       SetLastError(ERROR_ALREADY_EXISTS);
       return handle;
     }
@@ -73,8 +73,9 @@ HANDLE WINAPI CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES attributes, 
   if (size == 0) return call.fail(HANDLE{nullptr}, ERROR_INVALID_PARAMETER);
   auto section = std::make_shared<Section>(size, protect);
   if (!section->valid()) return call.fail(HANDLE{nullptr}, ERROR_NOT_ENOUGH_MEMORY);
-  if (!key.empty()) sections(call).insert(key, section);
-  HANDLE handle = call.process().handles.insert(section, creator_access(page));
+  auto object = std::make_shared<winsim::SectionObject>(std::move(section));
+  if (!key.empty()) sections(call).insert(key, object);
+  HANDLE handle = call.process().handles.insert(object, creator_access(page));
   SetLastError(ERROR_SUCCESS);
   return handle;
 }
@@ -86,12 +87,12 @@ HANDLE WINAPI OpenFileMappingW(DWORD desired_access, BOOL inherit_handle, LPCWST
   const std::wstring key = winsim::NamedObjects::key_for(name, call.process().session_id);
   if (key.empty()) return call.fail(HANDLE{nullptr}, ERROR_PATH_NOT_FOUND);
   if (taken_by_other_kind(call, key)) return call.fail(HANDLE{nullptr}, ERROR_INVALID_HANDLE);
-  auto section = sections(call).find(key);
-  if (!section) return call.fail(HANDLE{nullptr}, ERROR_FILE_NOT_FOUND);
+  auto object = sections(call).find(key);
+  if (!object) return call.fail(HANDLE{nullptr}, ERROR_FILE_NOT_FOUND);
   ACCESS_MASK access = desired_access;
-  // FILE_MAP_COPY asks for read access to the section.
-  if (access & FILE_MAP_COPY) access = (access & ~static_cast<ACCESS_MASK>(FILE_MAP_COPY)) | SECTION_MAP_READ;
-  return call.process().handles.insert(section, access);
+  // FILE_MAP_COPY alone asks for read access to the section.
+  if (access == FILE_MAP_COPY) access = SECTION_QUERY | SECTION_MAP_READ;
+  return call.process().handles.insert(object, access);
 }
 
 LPVOID WINAPI MapViewOfFile(HANDLE mapping, DWORD desired_access, DWORD offset_high, DWORD offset_low,
@@ -99,10 +100,12 @@ LPVOID WINAPI MapViewOfFile(HANDLE mapping, DWORD desired_access, DWORD offset_h
   ApiCall call("MapViewOfFile");
   if (call.blocked()) return call.fail(LPVOID{nullptr});
   const winsim::HandleTable::Entry* entry = call.process().handles.find(mapping);
-  auto section = entry ? std::dynamic_pointer_cast<Section>(entry->object) : nullptr;
-  if (!section) return call.fail(LPVOID{nullptr}, ERROR_INVALID_HANDLE);
+  auto object = entry ? std::dynamic_pointer_cast<winsim::SectionObject>(entry->object) : nullptr;
+  if (!object) return call.fail(LPVOID{nullptr}, ERROR_INVALID_HANDLE);
+  const std::shared_ptr<Section>& section = object->section;
 
-  const bool copy = (desired_access & FILE_MAP_COPY) != 0;
+  // FILE_MAP_COPY shares its bit with SECTION_QUERY: it means a private copy only alone.
+  const bool copy = (desired_access & ~static_cast<DWORD>(FILE_MAP_EXECUTE)) == FILE_MAP_COPY;
   const bool write = (desired_access & FILE_MAP_WRITE) != 0;
   const bool read = (desired_access & FILE_MAP_READ) != 0;
   if (!copy && !write && !read) return call.fail(LPVOID{nullptr}, ERROR_INVALID_PARAMETER);

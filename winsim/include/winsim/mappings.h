@@ -15,16 +15,16 @@ namespace winsim {
 
 class Machine;
 
-class Section : public KernelObject {
+// The memory of a section; views keep it alive after its handles are gone.
+class Section {
  public:
   // Fails (valid() false) only when the host cannot provide the memory.
   Section(uint64_t size, DWORD protect);
-  ~Section() override;
+  ~Section();
   Section(const Section&) = delete;
   Section& operator=(const Section&) = delete;
 
-  const char* type_name() const override { return "Section"; }
-  std::vector<uint8_t>* security_descriptor() override { return &security_; }
+  std::vector<uint8_t>& security() { return security_; }
 
   bool valid() const { return fd_ >= 0; }
   uint64_t size() const { return size_; }
@@ -43,17 +43,26 @@ class Section : public KernelObject {
   std::vector<uint8_t> security_;
 };
 
+// What the handles to a section share. As for every kernel object, its name lasts while a
+// handle is open; mapped views hold only the memory.
+class SectionObject : public KernelObject {
+ public:
+  explicit SectionObject(std::shared_ptr<Section> section) : section(std::move(section)) {}
+  const char* type_name() const override { return "Section"; }
+  std::vector<uint8_t>* security_descriptor() override { return &section->security(); }
+  std::shared_ptr<Section> section;
+};
+
 // The named sections of the machine (a Machine component), by object-manager path (see
-// NamedObjects::key_for). A name lives as long as its section: while a handle or a mapped
-// view holds it.
+// NamedObjects::key_for).
 class SectionNames {
  public:
   explicit SectionNames(Machine&) {}
-  std::shared_ptr<Section> find(const std::wstring& key);
-  void insert(const std::wstring& key, const std::shared_ptr<Section>& section) { sections_[key] = section; }
+  std::shared_ptr<SectionObject> find(const std::wstring& key);
+  void insert(const std::wstring& key, const std::shared_ptr<SectionObject>& object) { objects_[key] = object; }
 
  private:
-  std::map<std::wstring, std::weak_ptr<Section>> sections_;
+  std::map<std::wstring, std::weak_ptr<SectionObject>> objects_;
 };
 
 // The views a process has mapped; destroying a view unmaps it and lets go of its section.

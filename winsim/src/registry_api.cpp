@@ -150,6 +150,52 @@ bool wants_both_views(REGSAM desired) { return (desired & KEY_WOW64_RES) == KEY_
 bool bad_sub_key(std::wstring_view sub_key) { return sub_key.size() > 1 && sub_key[0] == L'\\'; }
 
 std::wstring_view name_or_default(LPCWSTR name) { return name ? std::wstring_view(name) : std::wstring_view(); }
+
+// Text values are stored as Windows stores them, UTF-16LE, while callers hand over and get
+// back wchar_t buffers with sizes in bytes of wchar_t, which is wider than two bytes here.
+constexpr size_t kCallerUnit = sizeof(wchar_t);
+
+bool is_text(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ || type == REG_LINK; }
+
+unsigned caller_unit(const BYTE* data, size_t i) {
+  wchar_t c;
+  std::memcpy(&c, data + i * kCallerUnit, sizeof c);
+  return static_cast<unsigned>(c) & 0xFFFF;
+}
+
+std::vector<uint8_t> stored_bytes(DWORD type, const BYTE* data, DWORD size) {
+  if (size == 0) return {};
+  if (!is_text(type)) return std::vector<uint8_t>(data, data + size);
+  std::vector<uint8_t> out;
+  const size_t units = size / kCallerUnit;
+  for (size_t i = 0; i < units; ++i) {
+    unsigned u = caller_unit(data, i);
+    out.push_back(static_cast<uint8_t>(u));
+    out.push_back(static_cast<uint8_t>(u >> 8));
+  }
+  // A size that ends inside a unit keeps the bytes it covers, up to the unit's two bytes.
+  const size_t rest = size % kCallerUnit;
+  for (size_t b = 0; b < rest && b < 2; ++b) out.push_back(data[units * kCallerUnit + b]);
+  return out;
+}
+
+DWORD caller_size(const winsim::RegistryValue& v) {
+  if (!is_text(v.type)) return static_cast<DWORD>(v.data.size());
+  return static_cast<DWORD>(v.data.size() / 2 * kCallerUnit + v.data.size() % 2);
+}
+
+void copy_to_caller(const winsim::RegistryValue& v, BYTE* out) {
+  if (!is_text(v.type)) {
+    if (!v.data.empty()) std::memcpy(out, v.data.data(), v.data.size());
+    return;
+  }
+  const size_t units = v.data.size() / 2;
+  for (size_t i = 0; i < units; ++i) {
+    wchar_t c = static_cast<wchar_t>(v.data[2 * i] | (v.data[2 * i + 1] << 8));
+    std::memcpy(out + i * kCallerUnit, &c, sizeof c);
+  }
+  if (v.data.size() % 2) out[units * kCallerUnit] = v.data.back();
+}
 }  // namespace
 
 LSTATUS WINAPI RegOpenKeyExW(HKEY key, LPCWSTR sub_key, DWORD options, REGSAM desired, PHKEY result) {
@@ -221,7 +267,7 @@ LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR value_name, LPDWORD reserved, 
   const winsim::RegistryValue* value = opened.key->value(name_or_default(value_name));
   if (value == nullptr) return call.status(ERROR_FILE_NOT_FOUND);
   if (type) *type = value->type;
-  const DWORD size = static_cast<DWORD>(value->data.size());
+  const DWORD size = caller_size(*value);
   if (data == nullptr) {
     if (data_size) *data_size = size;
     return ERROR_SUCCESS;
@@ -229,7 +275,7 @@ LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR value_name, LPDWORD reserved, 
   const DWORD room = *data_size;
   *data_size = size;
   if (room < size) return call.status(ERROR_MORE_DATA);
-  if (size) std::memcpy(data, value->data.data(), size);
+  copy_to_caller(*value, data);
   return ERROR_SUCCESS;
 }
 
@@ -241,15 +287,14 @@ LSTATUS WINAPI RegSetValueExW(HKEY key, LPCWSTR value_name, DWORD reserved, DWOR
   OpenedKey opened = resolve_handle(call, key);
   if (opened.error != ERROR_SUCCESS) return call.status(opened.error);
   if (!(opened.access & KEY_SET_VALUE)) return call.status(ERROR_ACCESS_DENIED);
-  if (data_size >= 2 && (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ)) {
+  if (data_size >= kCallerUnit && (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ)) {
     // Windows adds the terminator a caller forgot to count when one follows in its buffer:
     // it reads the unit just past the data.
-    const size_t units = data_size / 2;
-    auto unit = [&](size_t i) { return data[2 * i] | (data[2 * i + 1] << 8); };
-    if (unit(units - 1) != 0 && unit(units) == 0) data_size = static_cast<DWORD>(units * 2 + 2);
+    const size_t units = data_size / kCallerUnit;
+    if (caller_unit(data, units - 1) != 0 && caller_unit(data, units) == 0)
+      data_size = static_cast<DWORD>((units + 1) * kCallerUnit);
   }
-  opened.key->set_value(name_or_default(value_name), type,
-                        data_size ? std::vector<uint8_t>(data, data + data_size) : std::vector<uint8_t>());
+  opened.key->set_value(name_or_default(value_name), type, stored_bytes(type, data, data_size));
   registry(call).touch(*opened.key);
   return ERROR_SUCCESS;
 }
@@ -274,7 +319,7 @@ LSTATUS WINAPI RegQueryInfoKeyW(HKEY key, LPWSTR key_class, LPDWORD class_size, 
   DWORD longest_name = 0, largest_data = 0;
   for (const auto& v : k.values()) {
     longest_name = std::max(longest_name, static_cast<DWORD>(v.name.size()));
-    largest_data = std::max(largest_data, static_cast<DWORD>(v.data.size()));
+    largest_data = std::max(largest_data, caller_size(v));
   }
   if (sub_keys) *sub_keys = static_cast<DWORD>(k.subkeys().size());
   if (max_sub_key_length) *max_sub_key_length = longest_sub;
@@ -315,13 +360,13 @@ LSTATUS WINAPI RegEnumValueW(HKEY key, DWORD index, LPWSTR value_name, LPDWORD v
   std::memcpy(value_name, value.name.c_str(), (value.name.size() + 1) * sizeof(wchar_t));
   *value_name_size = static_cast<DWORD>(value.name.size());
   if (type) *type = value.type;
-  const DWORD size = static_cast<DWORD>(value.data.size());
+  const DWORD size = caller_size(value);
   if (data_size) {
     const DWORD room = *data_size;
     *data_size = size;
     if (data != nullptr) {
       if (room < size) return call.status(ERROR_MORE_DATA);
-      if (size) std::memcpy(data, value.data.data(), size);
+      copy_to_caller(value, data);
     }
   }
   return ERROR_SUCCESS;

@@ -60,14 +60,11 @@ class ScratchKey {
   Key key_;
 };
 
-std::vector<BYTE> text_bytes(const std::wstring& text, bool terminator) {
-  std::vector<BYTE> out;
-  for (wchar_t c : text) {
-    out.push_back(static_cast<BYTE>(c & 0xFF));
-    out.push_back(static_cast<BYTE>((c >> 8) & 0xFF));
-  }
-  if (terminator) out.insert(out.end(), {0, 0});
-  return out;
+// Text as a caller's wchar_t buffer holds it: the W functions count it in bytes of wchar_t.
+std::vector<BYTE> text_bytes(std::wstring text, bool terminator) {
+  if (terminator) text.push_back(L'\0');
+  const auto* bytes = reinterpret_cast<const BYTE*>(text.data());
+  return std::vector<BYTE>(bytes, bytes + text.size() * sizeof(wchar_t));
 }
 
 struct ValueCase {
@@ -85,15 +82,13 @@ TEST(Registry, ValuesKeepTheirTypeAndBytesThroughTheSizeProtocol) {
     const DWORD count = static_cast<DWORD>(bytes.size());
     return ValueCase{name, type, bytes, count, bytes};
   };
-  std::vector<BYTE> multi = text_bytes(L"one", true);
-  for (BYTE b : text_bytes(L"two", true)) multi.push_back(b);
-  multi.insert(multi.end(), {0, 0});
+  const std::vector<BYTE> multi = text_bytes(std::wstring(L"one\0two\0", 8), true);
   const std::vector<ValueCase> cases = {
       as_written(L"Text", REG_SZ, text_bytes(L"C:\\Program Files\\ZELT", true)),
       // A terminator left out of the count is added when it follows in the buffer...
-      {L"Uncounted", REG_SZ, text_bytes(L"abc", true), 6, text_bytes(L"abc", true)},
+      {L"Uncounted", REG_SZ, text_bytes(L"abc", true), 3 * sizeof(wchar_t), text_bytes(L"abc", true)},
       // ...otherwise the text is stored exactly as written.
-      {L"Unterminated", REG_SZ, text_bytes(L"abcX", false), 6, text_bytes(L"abc", false)},
+      {L"Unterminated", REG_SZ, text_bytes(L"abcX", false), 3 * sizeof(wchar_t), text_bytes(L"abc", false)},
       as_written(L"Expandable", REG_EXPAND_SZ, text_bytes(L"%SystemRoot%\\x", true)),
       as_written(L"List", REG_MULTI_SZ, multi),
       as_written(L"Number", REG_DWORD, {0x78, 0x56, 0x34, 0x12}),

@@ -343,10 +343,19 @@ Bytes assign_descriptor(const Process& creator, const void* given, const GENERIC
   if (d.owner.empty()) d.owner = default_owner(creator);
   if (d.group.empty()) d.group = sid(kLocalSystem);
   if (!d.dacl_present) {
-    // The token's default DACL: full access for the creator and the system.
-    Bytes creator_sid = sid_from_string(creator.user_sid).value_or(sid(kLocalSystem));
-    std::vector<Ace> aces{{ACCESS_ALLOWED_ACE_TYPE, 0, GENERIC_ALL, creator_sid}};
-    if (creator_sid != sid(kLocalSystem)) aces.push_back({ACCESS_ALLOWED_ACE_TYPE, 0, GENERIC_ALL, sid(kLocalSystem)});
+    // The token's default DACL, as Windows gives it to the system account, to an elevated
+    // administrator and to a plain user.
+    std::vector<Ace> aces;
+    if (creator.user_sid == kLocalSystem) {
+      aces = {{ACCESS_ALLOWED_ACE_TYPE, 0, GENERIC_ALL, sid(kLocalSystem)},
+              {ACCESS_ALLOWED_ACE_TYPE, 0, GENERIC_READ | GENERIC_EXECUTE, sid(kAdministrators)}};
+    } else if (is_elevated(creator)) {
+      aces = {{ACCESS_ALLOWED_ACE_TYPE, 0, GENERIC_ALL, sid(kAdministrators)},
+              {ACCESS_ALLOWED_ACE_TYPE, 0, GENERIC_ALL, sid(kLocalSystem)}};
+    } else {
+      aces = {{ACCESS_ALLOWED_ACE_TYPE, 0, GENERIC_ALL, sid_from_string(creator.user_sid).value_or(sid(kEveryone))},
+              {ACCESS_ALLOWED_ACE_TYPE, 0, GENERIC_ALL, sid(kLocalSystem)}};
+    }
     d.dacl_present = true;
     d.dacl = build_acl(aces);
   }

@@ -5,22 +5,21 @@
 
 namespace winsim {
 
-Mutant::~Mutant() {
-  if (!key.empty() && machine && Machine::exists()) machine->component<NamedObjects>().remove(key);
+Mutex::~Mutex() {
+  if (!key.empty() && Machine::exists()) machine_.component<NamedObjects>().remove(key);
 }
 
-Waitable::Grab MutexObject::try_acquire(Process& waiter) {
-  Mutant& m = *mutant_;
-  if (m.owner_process == 0 || m.owner_process == waiter.id) {
-    m.owner_process = waiter.id;
-    ++m.recursion;
+Waitable::Grab Mutex::try_acquire(Process& waiter) {
+  if (owner_process == 0 || owner_process == waiter.id) {
+    owner_process = waiter.id;
+    ++recursion;
     return Grab::acquired;
   }
-  Process* owner = m.machine ? m.machine->find_process(m.owner_process) : nullptr;
+  Process* owner = machine_.find_process(owner_process);
   if (owner == nullptr || !owner->alive) {
     // The owner ended without releasing it.
-    m.owner_process = waiter.id;
-    m.recursion = 1;
+    owner_process = waiter.id;
+    recursion = 1;
     return Grab::abandoned;
   }
   return Grab::busy;
@@ -40,7 +39,7 @@ std::wstring NamedObjects::key_for(std::wstring_view name, DWORD session_id) {
   return key + std::wstring(name);
 }
 
-std::shared_ptr<Mutant> NamedObjects::find(const std::wstring& key) const {
+std::shared_ptr<Mutex> NamedObjects::find(const std::wstring& key) const {
   auto it = objects_.find(key);
   return it == objects_.end() ? nullptr : it->second.lock();
 }

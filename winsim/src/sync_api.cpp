@@ -6,8 +6,7 @@
 #include <winsim/sync.h>
 
 using winsim::ApiCall;
-using winsim::Mutant;
-using winsim::MutexObject;
+using winsim::Mutex;
 using winsim::NamedObjects;
 namespace security = winsim::security;
 
@@ -16,8 +15,8 @@ namespace {
 constexpr size_t kMaxNameLength = MAX_PATH;
 constexpr DWORD kPossibleDeadlock = 1131;  // ERROR_POSSIBLE_DEADLOCK
 
-HANDLE open_handle(ApiCall& call, const std::shared_ptr<Mutant>& mutant, ACCESS_MASK access) {
-  return call.process().handles.insert(std::make_shared<MutexObject>(mutant), access);
+HANDLE open_handle(ApiCall& call, const std::shared_ptr<Mutex>& mutex, ACCESS_MASK access) {
+  return call.process().handles.insert(mutex, access);
 }
 
 }  // namespace
@@ -46,9 +45,8 @@ HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initial_owner,
       return h;
     }
   }
-  auto mutant = std::make_shared<Mutant>();
+  auto mutant = std::make_shared<Mutex>(call.machine());
   mutant->key = key;
-  mutant->machine = &call.machine();
   mutant->descriptor = security::assign_descriptor(me, given, security::mutex_mapping());
   if (initial_owner) {
     mutant->owner_process = me.id;
@@ -78,9 +76,9 @@ HANDLE WINAPI OpenMutexW(DWORD desired_access, BOOL inherit_handle, LPCWSTR name
 BOOL WINAPI ReleaseMutex(HANDLE mutex) {
   ApiCall call("ReleaseMutex");
   if (call.blocked()) return call.fail(FALSE);
-  auto object = call.process().handles.get<MutexObject>(mutex);
+  auto object = call.process().handles.get<Mutex>(mutex);
   if (!object) return call.fail(FALSE, ERROR_INVALID_HANDLE);
-  Mutant& m = object->mutant();
+  Mutex& m = *object;
   if (m.owner_process != call.process().id || m.recursion == 0) return call.fail(FALSE, ERROR_NOT_OWNER);
   if (--m.recursion == 0) m.owner_process = 0;
   return TRUE;

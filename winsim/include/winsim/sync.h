@@ -28,26 +28,22 @@ class Waitable : public KernelObject {
   virtual Grab try_acquire(Process& waiter) = 0;
 };
 
-// The mutex itself, shared by all handles to it.
-struct Mutant {
+// A mutex; every handle to it refers to this one object.
+class Mutex : public Waitable {
+ public:
+  explicit Mutex(Machine& machine) : machine_(machine) {}
+  ~Mutex() override;
+  const char* type_name() const override { return "Mutant"; }
+  std::vector<uint8_t>* security_descriptor() override { return &descriptor; }
+  Grab try_acquire(Process& waiter) override;
+
   std::wstring key;  // the object-manager path of a named mutex; empty when unnamed
   std::vector<uint8_t> descriptor;
   DWORD owner_process = 0;  // 0: not owned
   uint32_t recursion = 0;
-  Machine* machine = nullptr;
-  ~Mutant();
-};
-
-class MutexObject : public Waitable {
- public:
-  explicit MutexObject(std::shared_ptr<Mutant> mutant) : mutant_(std::move(mutant)) {}
-  const char* type_name() const override { return "Mutant"; }
-  std::vector<uint8_t>* security_descriptor() override { return &mutant_->descriptor; }
-  Grab try_acquire(Process& waiter) override;
-  Mutant& mutant() { return *mutant_; }
 
  private:
-  std::shared_ptr<Mutant> mutant_;
+  Machine& machine_;
 };
 
 // The named kernel objects of the machine (a Machine component).
@@ -60,16 +56,16 @@ class NamedObjects {
   // Empty when the name is not valid.
   static std::wstring key_for(std::wstring_view name, DWORD session_id);
 
-  std::shared_ptr<Mutant> find(const std::wstring& key) const;
-  void add(const std::shared_ptr<Mutant>& mutant) { objects_[mutant->key] = mutant; }
+  std::shared_ptr<Mutex> find(const std::wstring& key) const;
+  void add(const std::shared_ptr<Mutex>& mutex) { objects_[mutex->key] = mutex; }
   void remove(const std::wstring& key);
 
   // For tests: the mutex of that name as session 0 sees it, or null.
-  std::shared_ptr<Mutant> mutex(std::wstring_view name) const { return find(key_for(name, 0)); }
+  std::shared_ptr<Mutex> mutex(std::wstring_view name) const { return find(key_for(name, 0)); }
 
  private:
   Machine& machine_;
-  std::map<std::wstring, std::weak_ptr<Mutant>> objects_;
+  std::map<std::wstring, std::weak_ptr<Mutex>> objects_;
 };
 
 }  // namespace winsim

@@ -22,7 +22,7 @@ constexpr size_t kEventSourceUnits = 260;
 constexpr size_t kDumpFlagOffset = 3140;
 
 constexpr DWORD kModulePathUnits = 260;
-constexpr DWORD kLogValueUnits = 260;  // 520 bytes of UTF-16
+constexpr size_t kLogValueUnits = 260;
 constexpr size_t kScopeNameUnits = 520;
 
 void PutInt(uint8_t* block, size_t offset, int value) {
@@ -100,24 +100,29 @@ bool ReadDword(HKEY key, const std::wstring& name, DWORD& value) {
   return true;
 }
 
+// Text crosses the API as wchar_t units (520 bytes on Windows); it need not carry its
+// terminator.
 std::wstring ReadString(HKEY key, const std::wstring& name) {
-  wchar_t buffer[kLogValueUnits + 1] = {};
+  wchar_t buffer[kLogValueUnits] = {};
   DWORD type = 0;
-  DWORD size = kLogValueUnits * sizeof(wchar_t);
+  DWORD size = sizeof(buffer);
   if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size) != ERROR_SUCCESS)
     return {};
   if (type != REG_SZ && type != REG_EXPAND_SZ) return {};
-  // The stored text need not carry its terminator.
-  const size_t units = size / sizeof(wchar_t);
-  return std::wstring(buffer, wcsnlen(buffer, units));
+  return std::wstring(buffer, wcsnlen(buffer, size / sizeof(wchar_t)));
+}
+
+uint64_t FileSize(const std::wstring& path, bool& exists) {
+  ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size;
+  exists = file.valid() && GetFileSizeEx(file.get(), &size);
+  return exists ? static_cast<uint64_t>(size.QuadPart) : 0;
 }
 
 void EmptyOversizedLog(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return;
-  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
-  const uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  if (size <= kTraceLogSizeLimit) return;
+  bool exists = false;
+  if (FileSize(path, exists) <= kTraceLogSizeLimit || !exists) return;
   ScopedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }

@@ -10,6 +10,20 @@
 #include <winsim/api_call.h>
 #include <winsim/registry.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define WINSIM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WINSIM_ASAN 1
+#endif
+#endif
+#ifndef WINSIM_ASAN
+#define WINSIM_ASAN 0
+#endif
+#if WINSIM_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 using winsim::ApiCall;
 using winsim::Registry;
 using winsim::RegistryKey;
@@ -157,6 +171,18 @@ constexpr size_t kCallerUnit = sizeof(wchar_t);
 
 bool is_text(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ || type == REG_LINK; }
 
+// Whether memory past a caller's data may be read. Windows just reads it; under
+// AddressSanitizer a read past the end of an allocation would stop the test instead.
+bool readable(const BYTE* p, size_t n) {
+#if WINSIM_ASAN
+  return __asan_region_is_poisoned(const_cast<BYTE*>(p), n) == nullptr;
+#else
+  (void)p;
+  (void)n;
+  return true;
+#endif
+}
+
 unsigned caller_unit(const BYTE* data, size_t i) {
   wchar_t c;
   std::memcpy(&c, data + i * kCallerUnit, sizeof c);
@@ -184,7 +210,8 @@ DWORD caller_size(const winsim::RegistryValue& v) {
   return static_cast<DWORD>(v.data.size() / 2 * kCallerUnit + v.data.size() % 2);
 }
 
-void copy_to_caller(const winsim::RegistryValue& v, BYTE* out) {
+// Copies a value into a caller's buffer of `room` bytes (at least its size).
+void copy_to_caller(const winsim::RegistryValue& v, BYTE* out, DWORD room) {
   if (!is_text(v.type)) {
     if (!v.data.empty()) std::memcpy(out, v.data.data(), v.data.size());
     return;
@@ -195,6 +222,14 @@ void copy_to_caller(const winsim::RegistryValue& v, BYTE* out) {
     std::memcpy(out + i * kCallerUnit, &c, sizeof c);
   }
   if (v.data.size() % 2) out[units * kCallerUnit] = v.data.back();
+  // Text stored without its terminator gets one in the buffer when there is room for it,
+  // not counted in the size, as Windows does.
+  const DWORD size = caller_size(v);
+  const bool terminated = units == 0 || (v.data[2 * units - 2] == 0 && v.data[2 * units - 1] == 0);
+  if (v.type != REG_LINK && units > 0 && !terminated && size + kCallerUnit <= room) {
+    const wchar_t nul = 0;
+    std::memcpy(out + size, &nul, sizeof nul);
+  }
 }
 }  // namespace
 
@@ -275,7 +310,7 @@ LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR value_name, LPDWORD reserved, 
   const DWORD room = *data_size;
   *data_size = size;
   if (room < size) return call.status(ERROR_MORE_DATA);
-  copy_to_caller(*value, data);
+  copy_to_caller(*value, data, room);
   return ERROR_SUCCESS;
 }
 
@@ -291,7 +326,8 @@ LSTATUS WINAPI RegSetValueExW(HKEY key, LPCWSTR value_name, DWORD reserved, DWOR
     // Windows adds the terminator a caller forgot to count when one follows in its buffer:
     // it reads the unit just past the data.
     const size_t units = data_size / kCallerUnit;
-    if (caller_unit(data, units - 1) != 0 && caller_unit(data, units) == 0)
+    if (caller_unit(data, units - 1) != 0 && readable(data + units * kCallerUnit, kCallerUnit) &&
+        caller_unit(data, units) == 0)
       data_size = static_cast<DWORD>((units + 1) * kCallerUnit);
   }
   opened.key->set_value(name_or_default(value_name), type, stored_bytes(type, data, data_size));
@@ -366,7 +402,7 @@ LSTATUS WINAPI RegEnumValueW(HKEY key, DWORD index, LPWSTR value_name, LPDWORD v
     *data_size = size;
     if (data != nullptr) {
       if (room < size) return call.status(ERROR_MORE_DATA);
-      copy_to_caller(value, data);
+      copy_to_caller(value, data, room);
     }
   }
   return ERROR_SUCCESS;

@@ -109,6 +109,12 @@ TEST(Registry, ValuesKeepTheirTypeAndBytesThroughTheSizeProtocol) {
     size = static_cast<DWORD>(data.size());
     ASSERT_EQ(RegQueryValueExW(scratch.get(), c.name, nullptr, &type, data.data(), &size), ERROR_SUCCESS);
     EXPECT_EQ(size, c.stored.size());
+    if (c.name == std::wstring(L"Unterminated")) {
+      // Text without its terminator gets one in the buffer, uncounted, when there is room.
+      wchar_t after = L'#';
+      std::memcpy(&after, data.data() + size, sizeof after);
+      EXPECT_EQ(after, L'\0');
+    }
     data.resize(size);
     EXPECT_EQ(data, c.stored);
 

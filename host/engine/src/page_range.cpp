@@ -97,7 +97,8 @@ std::u16string PageRangeText(const std::vector<PageRangeItem>& items) {
     if (!item.last) {
       text += u"-";
     } else if (*item.last != item.first) {
-      text += u"-" + Decimal(*item.last);
+      text += u"-";
+      text += Decimal(*item.last);
     }
   }
   return text;

@@ -211,7 +211,14 @@ void OnNativeLibraryLoaded() {
   g_registered = true;
 }
 
-void ForgetHandlerRegistration() {
+void ReleaseHandlerRegistration() {
+  if (g_registered) {
+    try {
+      UnregisterHandlers();
+    } catch (...) {
+      // Nothing left to pop from.
+    }
+  }
   g_registered = false;
   g_registration_in_progress = false;
 }

@@ -35,8 +35,9 @@ void UnregisterHandlers();
 
 // Called by the loader when the engine has just been loaded.
 void OnNativeLibraryLoaded();
-// The engine is going away: nothing is registered with it any more.
-void ForgetHandlerRegistration();
+// The engine is going away: a registration still held from its load is popped first, so that
+// no handler of this plug-in stays on the engine's stacks.
+void ReleaseHandlerRegistration();
 
 // Unregisters, without letting a failure escape, when the scope ends.
 class HandlerRegistrationScope {

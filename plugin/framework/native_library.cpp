@@ -17,13 +17,14 @@ HMODULE g_module = nullptr;
 // Nothing in this plug-in sets it; the framework's own initialisation would.
 std::wstring g_engine_directory;
 
-void FreeAtExit() { FreeNativeLibrary(); }
-
 void InstallExitHandlerOnce() {
 #ifdef _WIN32
+  struct ExitHandler {
+    static void FreeAtExit() { FreeNativeLibrary(); }
+  };
   // In the DLL the CRT runs it when the plug-in is unloaded. The Linux build has no module
   // unload of its own: its host calls FreeNativeLibrary while the machine still exists.
-  static const bool installed = (std::atexit(FreeAtExit), true);
+  static const bool installed = (std::atexit(ExitHandler::FreeAtExit), true);
   (void)installed;
 #endif
 }
@@ -68,8 +69,8 @@ HMODULE GetNativeLibrary() {
 }
 
 void FreeNativeLibrary() {
-  ForgetHandlerRegistration();
   if (g_module != nullptr) {
+    ReleaseHandlerRegistration();
     FreeLibrary(g_module);
     g_module = nullptr;
   }

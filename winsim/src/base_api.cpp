@@ -6,6 +6,7 @@
 #include <set>
 
 #include <winsim/api_call.h>
+#include <winsim/modules.h>
 
 using winsim::ApiCall;
 using winsim::Machine;
@@ -101,8 +102,9 @@ LPWSTR WINAPI GetCommandLineW(void) { return Machine::current().current_process(
 DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
   ApiCall call("GetModuleFileNameW");
   if (call.blocked()) return call.fail(DWORD{0});
-  if (module != nullptr) return call.fail(DWORD{0}, ERROR_MOD_NOT_FOUND);
-  const std::wstring& path = call.process().image_path;
+  const std::wstring* module_file = module ? winsim::module_path(call.process(), module) : &call.process().image_path;
+  if (module_file == nullptr) return call.fail(DWORD{0}, ERROR_MOD_NOT_FOUND);
+  const std::wstring& path = *module_file;
   if (size == 0) return call.fail(DWORD{0}, ERROR_INSUFFICIENT_BUFFER);
   if (size <= path.size()) {
     // Truncated to the buffer, terminated, and the full size reported as the length.

@@ -222,6 +222,25 @@ TEST_F(HelperEntry, FailedModulePathQueryIsReportedWithItsError) {
   EXPECT_EQ(run.log, Lines{L"[ZELTVirtualPrinterCleanup] GetModuleFileNameW failed, error=5"});
 }
 
+TEST_F(HelperEntry, LongProgramPathIsReadWhole) {
+  std::wstring directory = L"C:\\Program Files\\ZELT";
+  for (int i = 0; i < 8; ++i) directory += L"\\" + std::wstring(60, static_cast<wchar_t>(L'a' + i));
+  fs.create_file(directory + L"\\zeltvpcleanup.exe", "MZ");
+  winsim::ProcessSpec spec = DefaultSpec();
+  spec.image_path = directory + L"\\zeltvpcleanup.exe";
+  HelperRun run = RunHelper({L"--virtual-printer-only", kInstallDirectory}, spec);
+  ASSERT_FALSE(run.log.empty());
+  EXPECT_EQ(run.log[0], L"Mode=VirtualPrinterOnly TargetDirectory=\"C:\\Program Files\\ZELT\"");
+}
+
+TEST_F(HelperEntry, ProgramPathBeyondTheLongestBufferIsRefused) {
+  winsim::ProcessSpec spec = DefaultSpec();
+  spec.image_path = L"C:\\" + std::wstring(32800, L'a') + L"\\zeltvpcleanup.exe";
+  HelperRun run = RunHelper({L"--virtual-printer-only", kInstallDirectory}, spec);
+  EXPECT_EQ(run.exit_code, 1u);
+  EXPECT_EQ(run.log, Lines{L"[ZELTVirtualPrinterCleanup] GetModuleFileNameW failed, error=206"});
+}
+
 TEST_F(HelperEntry, WithoutAUsableLogTheExitCodeIsTheSameAndFailuresStillReachTheDebugger) {
   winsim::ProcessSpec spec = DefaultSpec();
   spec.environment[L"TMP"] = L"C:\\NoSuchDirectory";

@@ -5,6 +5,7 @@
 #include <winsim/win32/types.h>
 #include <winsim/win32/winerror.h>
 #include <winsim/win32/base.h>
+#include <winsim/win32/fileapi.h>
 #include <winsim/win32/winsvc.h>
 #include <winsim/win32/securitybaseapi.h>
 #include <winsim/win32/synchapi.h>

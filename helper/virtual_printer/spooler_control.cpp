@@ -67,7 +67,7 @@ bool OpenSpooler(DWORD access, const wchar_t* manager_step, const wchar_t* servi
     report(manager_step, GetLastError());
     return false;
   }
-  handles.service = ScopedServiceHandle(OpenServiceW(handles.manager.get(), kSpoolerServiceName, access));
+  handles.service = ScopedServiceHandle(OpenServiceW(handles.manager.get(), kSpoolerService, access));
   if (!handles.service.valid()) {
     report(service_step, GetLastError());
     return false;
@@ -250,7 +250,7 @@ bool RestoreOriginalSpoolerState(const SpoolerCapture& capture, const FailureRep
     report(kVerifyRestoreStep, GetLastError());
     return false;
   }
-  ScopedServiceHandle service(OpenServiceW(manager.get(), kSpoolerServiceName, kCaptureAccess));
+  ScopedServiceHandle service(OpenServiceW(manager.get(), kSpoolerService, kCaptureAccess));
   if (!service.valid()) {
     report(kVerifyRestoreStep, GetLastError());
     return false;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "reporting.h"
+#include "virtual_printer/contract.h"
 
 namespace virtual_printer {
 
@@ -51,8 +52,6 @@ struct SpoolerCapture {
   bool captured = false;
   DWORD original_state = 0;
 };
-
-inline constexpr wchar_t kSpoolerServiceName[] = L"Spooler";
 
 // Captures the original state once, then makes sure the spooler runs.
 bool PrepareSpoolerForCleanupInspection(SpoolerCapture& capture, const FailureReporter& report);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "virtual_printer/spooler_control.h"
+
 namespace virtual_printer {
 
 class WindowsCleanupOperations {
@@ -18,8 +20,16 @@ class WindowsCleanupOperations {
 
   int32_t LastFailureCode() const { return failure_code_; }
 
+  // The spooler for the cleanup: the first preparation captures its state, the restore
+  // brings that state back.
+  bool PrepareSpoolerForCleanupInspection();
+  bool RestoreOriginalSpoolerState();
+  bool StartSpooler();
+  bool StopSpooler();
+
  private:
   int32_t failure_code_;
+  SpoolerCapture spooler_capture_;
 };
 
 }  // namespace virtual_printer

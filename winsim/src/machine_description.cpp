@@ -1,0 +1,218 @@
+// The machine description: a JSON document that sets up a machine (docs/machine-description.md).
+#include <windows.h>
+
+#include <winsim/scenario.h>
+
+#include <stdexcept>
+
+#include <winsim/filesystem.h>
+#include <winsim/registry.h>
+#include <winsim/services.h>
+#include <winsim/spooler.h>
+
+namespace winsim {
+
+namespace {
+
+using nlohmann::json;
+
+std::wstring wide(const json& value, const char* what) {
+  if (!value.is_string()) throw std::invalid_argument(std::string(what) + " must be a string");
+  return from_utf8(value.get<std::string>());
+}
+
+std::string narrow(std::wstring_view text) { return to_utf8(text); }
+
+UINT drive_type(const std::string& name) {
+  static const std::pair<const char*, UINT> kTypes[] = {
+      {"unknown", DRIVE_UNKNOWN}, {"no_root", DRIVE_NO_ROOT_DIR}, {"removable", DRIVE_REMOVABLE},
+      {"fixed", DRIVE_FIXED},     {"remote", DRIVE_REMOTE},       {"cdrom", DRIVE_CDROM},
+      {"ramdisk", DRIVE_RAMDISK}};
+  for (const auto& [text, type] : kTypes)
+    if (name == text) return type;
+  throw std::invalid_argument("unknown drive type: " + name);
+}
+
+DWORD file_attributes(const json& value) {
+  if (value.is_number_unsigned()) return value.get<DWORD>();
+  static const std::pair<const char*, DWORD> kNames[] = {
+      {"readonly", FILE_ATTRIBUTE_READONLY}, {"hidden", FILE_ATTRIBUTE_HIDDEN},
+      {"system", FILE_ATTRIBUTE_SYSTEM},     {"archive", FILE_ATTRIBUTE_ARCHIVE},
+      {"normal", FILE_ATTRIBUTE_NORMAL}};
+  DWORD attributes = 0;
+  for (const auto& name : value) {
+    bool known = false;
+    for (const auto& [text, bit] : kNames)
+      if (name == text) {
+        attributes |= bit;
+        known = true;
+      }
+    if (!known) throw std::invalid_argument("unknown file attribute: " + name.dump());
+  }
+  return attributes;
+}
+
+const std::pair<const char*, DWORD> kServiceStates[] = {
+    {"stopped", SERVICE_STOPPED},         {"start_pending", SERVICE_START_PENDING},
+    {"stop_pending", SERVICE_STOP_PENDING}, {"running", SERVICE_RUNNING},
+    {"continue_pending", SERVICE_CONTINUE_PENDING}, {"pause_pending", SERVICE_PAUSE_PENDING},
+    {"paused", SERVICE_PAUSED}};
+
+DWORD service_state(const std::string& name) {
+  for (const auto& [text, state] : kServiceStates)
+    if (name == text) return state;
+  throw std::invalid_argument("unknown service state: " + name);
+}
+
+const char* service_state_name(DWORD state) {
+  for (const auto& [text, value] : kServiceStates)
+    if (value == state) return text;
+  return "unknown";
+}
+
+void apply_file_system_entry(Scenario& scenario, const json& entry) {
+  if (entry.contains("directory")) {
+    scenario.directory(wide(entry["directory"], "directory"));
+  } else if (entry.contains("file")) {
+    std::string content = entry.value("content", std::string());
+    DWORD attributes = entry.contains("attributes") ? file_attributes(entry["attributes"]) : FILE_ATTRIBUTE_ARCHIVE;
+    scenario.file(wide(entry["file"], "file"), content, attributes);
+  } else if (entry.contains("hard_link")) {
+    scenario.hard_link(wide(entry["hard_link"], "hard_link"), wide(entry.at("to"), "to"));
+  } else if (entry.contains("junction")) {
+    scenario.junction(wide(entry["junction"], "junction"), wide(entry.at("to"), "to"));
+  } else if (entry.contains("symlink")) {
+    scenario.symlink(wide(entry["symlink"], "symlink"), wide(entry.at("to"), "to"), entry.value("directory", false));
+  } else if (entry.contains("host_directory")) {
+    scenario.host_directory(wide(entry["host_directory"], "host_directory"), entry.at("host").get<std::string>());
+  } else {
+    throw std::invalid_argument("unknown file system entry: " + entry.dump());
+  }
+  if (entry.contains("sddl")) {
+    for (const char* key : {"directory", "file", "hard_link", "junction", "symlink"})
+      if (entry.contains(key)) scenario.security(wide(entry[key], key), wide(entry["sddl"], "sddl"));
+  }
+}
+
+void apply_registry_entry(Scenario& scenario, const json& entry) {
+  std::wstring key = wide(entry.at("key"), "key");
+  scenario.registry_key(key);
+  if (!entry.contains("values")) return;
+  for (const auto& [name_utf8, value] : entry["values"].items()) {
+    std::wstring name = from_utf8(name_utf8);
+    if (value.contains("sz"))
+      scenario.registry_string(key, name, wide(value["sz"], "sz"), REG_SZ);
+    else if (value.contains("expand_sz"))
+      scenario.registry_string(key, name, wide(value["expand_sz"], "expand_sz"), REG_EXPAND_SZ);
+    else if (value.contains("dword"))
+      scenario.registry_dword(key, name, value["dword"].get<DWORD>());
+    else if (value.contains("multi_sz")) {
+      std::vector<std::wstring> items;
+      for (const auto& item : value["multi_sz"]) items.push_back(wide(item, "multi_sz item"));
+      scenario.registry_multi_string(key, name, items);
+    } else
+      throw std::invalid_argument("unknown registry value form for " + name_utf8);
+  }
+}
+
+ProcessSpec process_spec(const json& entry, ProcessSpec spec) {
+  if (entry.contains("image")) spec.image_path = wide(entry["image"], "image");
+  if (entry.contains("command_line")) spec.command_line = wide(entry["command_line"], "command_line");
+  if (entry.contains("session")) spec.session_id = entry["session"].get<DWORD>();
+  if (entry.contains("user_sid")) spec.user_sid = wide(entry["user_sid"], "user_sid");
+  if (entry.contains("current_directory")) spec.current_directory = wide(entry["current_directory"], "current_directory");
+  if (entry.contains("environment"))
+    for (const auto& [name, value] : entry["environment"].items()) spec.environment[from_utf8(name)] = wide(value, name.c_str());
+  return spec;
+}
+
+}  // namespace
+
+void apply_machine_description(Machine& machine, const json& description) {
+  Scenario scenario(machine);
+  if (description.contains("environment"))
+    for (const auto& [name, value] : description["environment"].items())
+      scenario.environment(from_utf8(name), wide(value, name.c_str()));
+  if (description.contains("drives"))
+    for (const auto& [letter, type] : description["drives"].items()) {
+      if (letter.size() != 1) throw std::invalid_argument("a drive is one letter: " + letter);
+      scenario.drive(static_cast<wchar_t>(letter[0]), drive_type(type.get<std::string>()));
+    }
+  if (description.contains("file_system"))
+    for (const auto& entry : description["file_system"]) apply_file_system_entry(scenario, entry);
+  if (description.contains("registry"))
+    for (const auto& entry : description["registry"]) apply_registry_entry(scenario, entry);
+  if (description.contains("services"))
+    for (const auto& [name, state] : description["services"].items())
+      scenario.service(from_utf8(name), service_state(state.get<std::string>()));
+  if (description.contains("processes"))
+    for (const auto& entry : description["processes"]) scenario.process(process_spec(entry, ProcessSpec{}));
+}
+
+ProcessSpec run_spec_from_description(const json& description) {
+  return description.contains("run") ? process_spec(description["run"], ProcessSpec{}) : ProcessSpec{};
+}
+
+void arm_description_faults(Machine& machine, const json& description) {
+  if (!description.contains("faults")) return;
+  for (const auto& fault : description["faults"]) {
+    DWORD error = fault.value("error", DWORD{0});
+    if (fault.contains("crash_at_call")) {
+      machine.faults().crash_at_call(fault["crash_at_call"].get<uint64_t>());
+    } else if (fault.contains("call")) {
+      machine.faults().fail_call(fault["call"].get<uint64_t>(), error);
+    } else if (fault.contains("function") && fault.contains("subject_contains")) {
+      std::string function = fault["function"].get<std::string>();
+      std::wstring needle = upcase(wide(fault["subject_contains"], "subject_contains"));
+      machine.faults().fail_when(
+          [function, needle](const CallRecord& call) {
+            return call.function == function && upcase(call.subject).find(needle) != std::wstring::npos;
+          },
+          error, fault.value("times", uint64_t{0}));
+    } else if (fault.contains("function") && fault.contains("nth")) {
+      machine.faults().fail_nth(fault["function"].get<std::string>(), fault["nth"].get<uint64_t>(), error);
+    } else if (fault.contains("function")) {
+      machine.faults().fail_all(fault["function"].get<std::string>(), error, fault.value("times", uint64_t{0}));
+    } else {
+      throw std::invalid_argument("unknown fault: " + fault.dump());
+    }
+  }
+}
+
+json describe_machine(Machine& machine) {
+  json out;
+  out["file_system"] = file_system(machine).to_json();
+  out["registry"] = machine.component<Registry>().to_json();
+
+  json services = json::object();
+  if (Service* spooler = machine.component<ServiceControlManager>().find(L"Spooler"))
+    services["Spooler"] = service_state_name(spooler->state());
+  out["services"] = services;
+
+  auto& spooler = machine.component<Spooler>();
+  json queues = json::array(), drivers = json::array(), ports = json::array(), monitors = json::array();
+  for (const auto& q : spooler.queues())
+    queues.push_back({{"name", narrow(q.name)}, {"port", narrow(q.port_name)}, {"driver", narrow(q.driver_name)},
+                      {"attributes", q.attributes}});
+  for (const auto& d : spooler.drivers())
+    drivers.push_back({{"name", narrow(d.name)}, {"version", d.version}, {"environment", narrow(d.environment)}});
+  for (const auto& p : spooler.ports()) ports.push_back({{"name", narrow(p.name)}, {"monitor", narrow(p.monitor)}});
+  for (const auto& m : spooler.monitors())
+    monitors.push_back({{"name", narrow(m.name)}, {"environment", narrow(m.environment)}, {"dll", narrow(m.dll)}});
+  out["spooler"] = {{"queues", queues}, {"drivers", drivers}, {"ports", ports}, {"monitors", monitors}};
+
+  json processes = json::array();
+  for (Process* p : machine.processes()) {
+    if (p == &machine.ambient_process()) continue;
+    processes.push_back({{"id", p->id},
+                         {"image", narrow(p->image_path)},
+                         {"session", p->session_id},
+                         {"alive", p->alive},
+                         {"crashed", p->crashed},
+                         {"exit_code", p->exit_code}});
+  }
+  out["processes"] = processes;
+  return out;
+}
+
+}  // namespace winsim

@@ -173,12 +173,16 @@ BOOL WINAPI EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, 
   if ((flags & PRINTER_ENUM_NAME) && !(flags & PRINTER_ENUM_LOCAL)) {
     if (DWORD error = check_server(call, name); error != ERROR_SUCCESS) return call.fail(FALSE, error);
   }
+  // Installed queues are local; the user's connections to network printers carry the
+  // network attribute.
   const bool local = (flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_NAME)) != 0;
   const bool connections = (flags & PRINTER_ENUM_CONNECTIONS) != 0;
+  const bool only_shared = (flags & PRINTER_ENUM_SHARED) != 0;
   std::vector<const winsim::PrintQueue*> queues;
   for (const auto& q : spooler(call).queues()) {
     bool is_connection = (q.attributes & PRINTER_ATTRIBUTE_NETWORK) != 0;
-    if (local || (connections && is_connection)) queues.push_back(&q);
+    if (only_shared && !(q.attributes & PRINTER_ATTRIBUTE_SHARED)) continue;
+    if (is_connection ? connections : local) queues.push_back(&q);
   }
   return pack<PRINTER_INFO_2W>(call, queues, buffer, buffer_size, bytes_needed, count_returned, fill_printer_2);
 }
@@ -265,8 +269,9 @@ BOOL WINAPI OpenPrinterW(LPWSTR printer_name, LPHANDLE printer, LPPRINTER_DEFAUL
   auto object = std::make_shared<PrinterObject>();
   object->run = spooler(call).run();
   std::wstring_view name = printer_name ? std::wstring_view(printer_name) : std::wstring_view();
-  // "\\server" opens the server, "\\server\queue" a queue of that server.
-  if (name.substr(0, 2) == L"\\\\") {
+  // "\\server" opens the server, "\\server\queue" a queue of that server; a connection is
+  // named by its full name.
+  if (name.substr(0, 2) == L"\\\\" && spooler(call).find_queue(name) == nullptr) {
     std::wstring_view rest = name.substr(2);
     size_t slash = rest.find(L'\\');
     std::wstring server(L"\\\\");

@@ -135,6 +135,35 @@ TEST_F(SpoolerModel, StringsArePackedAfterTheArrayInsideTheCallersBuffer) {
   EXPECT_EQ(printers[1].Attributes, static_cast<DWORD>(PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_SHARED));
 }
 
+TEST_F(SpoolerModel, ConnectionsAndSharedQueuesAreListedOnlyWhenAskedFor) {
+  winsim::PrintQueue connection;
+  connection.name = L"\\\\server\\Remote";
+  connection.port_name = L"ZELTPort:";
+  connection.driver_name = L"ZELT Printer Driver";
+  connection.attributes = PRINTER_ATTRIBUTE_NETWORK;
+  spooler().add_queue(connection);
+  auto names = [](DWORD flags) {
+    DWORD needed = 0;
+    DWORD returned = 0;
+    EnumPrintersW(flags, nullptr, 2, nullptr, 0, &needed, &returned);
+    std::vector<BYTE> buffer(needed);
+    EXPECT_TRUE(EnumPrintersW(flags, nullptr, 2, buffer.data(), needed, &needed, &returned));
+    std::vector<std::wstring> result;
+    for (DWORD i = 0; i < returned; ++i)
+      result.push_back(reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())[i].pPrinterName);
+    return result;
+  };
+  EXPECT_EQ(names(PRINTER_ENUM_LOCAL), (std::vector<std::wstring>{L"ZELT Printer", L"Office"}));
+  EXPECT_EQ(names(PRINTER_ENUM_CONNECTIONS), (std::vector<std::wstring>{L"\\\\server\\Remote"}));
+  EXPECT_EQ(names(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS),
+            (std::vector<std::wstring>{L"ZELT Printer", L"Office", L"\\\\server\\Remote"}));
+  EXPECT_EQ(names(PRINTER_ENUM_LOCAL | PRINTER_ENUM_SHARED), (std::vector<std::wstring>{L"Office"}));
+
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(connection.name.data(), &printer, nullptr));
+  EXPECT_TRUE(ClosePrinter(printer));
+}
+
 TEST_F(SpoolerModel, NothingToEnumerateSucceedsWithNothingNeeded) {
   spooler().queues().clear();
   DWORD needed = 5;

@@ -79,7 +79,7 @@ TEST(Mutex, NameIsFreeAgainWhenTheLastHandleCloses) {
   Sandbox sandbox;
   std::wstring name = unique_name(L"gone");
   { Handle m(CreateMutexW(nullptr, FALSE, name.c_str())); }
-  EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()), nullptr);
+  EXPECT_EQ(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name.c_str()), nullptr);
   Handle again(CreateMutexW(nullptr, FALSE, name.c_str()));
   EXPECT_EQ(GetLastError(), 0u);
 }
@@ -131,7 +131,7 @@ TEST(Mutex, ExistingMutexWhoseDaclDeniesTheCallerCannotBeOpened) {
   EXPECT_EQ(CreateMutexW(nullptr, FALSE, name.c_str()), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   SetLastError(0);
-  EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()), nullptr);
+  EXPECT_EQ(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name.c_str()), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   LocalFree(sd);
 }

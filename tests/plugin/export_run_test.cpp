@@ -50,6 +50,8 @@ struct SkeletonCase {
   std::string expected;
 };
 
+void PrintTo(const SkeletonCase& c, std::ostream* os) { *os << c.name; }
+
 std::string PrintCase(const testing::TestParamInfo<SkeletonCase>& info) { return info.param.name; }
 
 class ExportSkeletonTest : public PluginMachine, public testing::WithParamInterface<SkeletonCase> {

@@ -1,0 +1,26 @@
+# Runs one conversion with zelt-convert and checks the export's result code and output file.
+#   cmake [-DLAUNCHER=wine-run.sh] -DCONVERTER=zelt-convert -DDOCUMENT=doc.json -DOUTPUT=out.json
+#         -DRESULT=0 [-DGOLDEN=expected.json] [-DARGS=--page-range=2-3] -P check_conversion.cmake
+# Without GOLDEN the output file must not exist.
+file(REMOVE "${OUTPUT}")
+set(command ${CONVERTER} "${DOCUMENT}" "${OUTPUT}" ${ARGS})
+if(LAUNCHER)
+  list(PREPEND command "${LAUNCHER}")
+endif()
+execute_process(COMMAND ${command} RESULT_VARIABLE exit_code OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
+if(NOT exit_code EQUAL 0)
+  message(FATAL_ERROR "zelt-convert exited with ${exit_code}\n${stdout}${stderr}")
+endif()
+if(NOT stdout MATCHES "result=${RESULT} ")
+  message(FATAL_ERROR "expected result=${RESULT}, got:\n${stdout}${stderr}")
+endif()
+if(GOLDEN)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${OUTPUT}" "${GOLDEN}" RESULT_VARIABLE different)
+  if(different)
+    file(READ "${OUTPUT}" actual)
+    file(READ "${GOLDEN}" expected)
+    message(FATAL_ERROR "output differs from ${GOLDEN}\nactual:   ${actual}\nexpected: ${expected}")
+  endif()
+elseif(EXISTS "${OUTPUT}")
+  message(FATAL_ERROR "${OUTPUT} was written")
+endif()

@@ -87,6 +87,19 @@ TEST(CreateFileW, MissingParentIsPathNotFoundAndMissingLeafFileNotFound) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
+TEST(CreateFileW, NamesAreNormalisedButAFileTakesNoTrailingSeparator) {
+  Sandbox sandbox;
+  make_file(sandbox.path(L"Name.txt"), "x");
+  // Case, trailing dots and spaces, `.` and `..` and forward slashes all reach the same file.
+  for (const wchar_t* spelling : {L"name.TXT", L"Name.txt.", L"Name.txt . ", L"sub\\..\\Name.txt", L".//Name.txt"})
+    EXPECT_TRUE(open(sandbox.path(spelling), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING).valid())
+        << testing::PrintToString(std::wstring(spelling)) << " " << GetLastError();
+  EXPECT_FALSE(open(sandbox.path(L"Name.txt\\"), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING).valid());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+  EXPECT_FALSE(open(sandbox.path(L"wild*.txt"), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING).valid());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+}
+
 TEST(CreateFileW, InvalidDispositionIsInvalidParameter) {
   Sandbox sandbox;
   EXPECT_FALSE(open(sandbox.path(L"file.txt"), GENERIC_READ, 0, 0).valid());

@@ -91,6 +91,7 @@ TEST(GetFullPathNameW, SizeProtocolAndFilePart) {
   file_part = buffer;
   ASSERT_GT(GetFullPathNameW(L"C:\\dir\\", 64, buffer, &file_part), 0u);
   EXPECT_EQ(file_part, nullptr);
+  EXPECT_EQ(GetFullPathNameW(L"", 64, buffer, nullptr), 0u);
 }
 
 TEST(GetFinalPathNameByHandleW, SpellsEveryComponentAsOnDisk) {
@@ -161,6 +162,14 @@ TEST(FileInformation, LogFileChecksSeeAPlainFile) {
   EXPECT_EQ(standard.EndOfFile.QuadPart, 5);
   EXPECT_EQ(standard.NumberOfLinks, 1u);
   EXPECT_FALSE(standard.Directory);
+
+  // The 128-bit id holds the 64-bit file index.
+  FILE_ID_INFO id{};
+  ASSERT_TRUE(GetFileInformationByHandleEx(h.get(), FileIdInfo, &id, sizeof(id)));
+  uint64_t low = 0;
+  for (int i = 7; i >= 0; --i) low = (low << 8) | id.FileId.Identifier[i];
+  EXPECT_EQ(low, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+  EXPECT_EQ(static_cast<DWORD>(id.VolumeSerialNumber), info.dwVolumeSerialNumber);
 
   // A buffer one byte short, and a class that is no class.
   EXPECT_FALSE(GetFileInformationByHandleEx(h.get(), FileAttributeTagInfo, &tag, sizeof(tag) - 1));

@@ -16,13 +16,14 @@ case "$action" in
     flock 9
     if [ ! -f "$WINEPREFIX/.zelt-ready" ]; then
       rm -rf "$WINEPREFIX"
-      /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 </dev/null || true
-      /usr/lib/wine/wine64 winecfg -v win10 >/dev/null 2>&1 </dev/null || true
+      /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 </dev/null 9>&- || true
+      /usr/lib/wine/wine64 winecfg -v win10 >/dev/null 2>&1 </dev/null 9>&- || true
       /usr/lib/wine/wineserver -w
       touch "$WINEPREFIX/.zelt-ready"
     fi
-    /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null
-    /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 </dev/null
+    # The server outlives this script: it must not inherit the lock.
+    /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null 9>&-
+    /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 </dev/null 9>&-
     ;;
   stop)
     /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true

@@ -30,6 +30,9 @@ TEST_F(EngineOwnership, EveryHandleCountsUntilItsDeleteRuns) {
   Handle second = section(model);  // the same object, a new handle
   EXPECT_NE(first, second);
   EXPECT_EQ(engine.live_handles(), before + 3);
+  char live[256];
+  engine.fn<size_t(char*, size_t)>("TarnStandIn_DescribeLiveHandles")(live, sizeof live);
+  EXPECT_NE(std::string(live).find("TarnFramework_Model_Plumbing_Section x2"), std::string::npos) << live;
   engine.release("Model_Plumbing_Section", first);
   EXPECT_EQ(engine.live_handles(), before + 2);
   // The delete_ of a base class releases a handle of a derived class.

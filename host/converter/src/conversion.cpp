@@ -38,6 +38,7 @@ struct StandIn {
   TarnStandIn_LiveStringCount_t live_strings = nullptr;
   TarnStandIn_MisuseCount_t misuses = nullptr;
   TarnStandIn_LastMisuse_t last_misuse = nullptr;
+  TarnStandIn_DescribeLiveHandles_t describe_live_handles = nullptr;
 };
 
 template <class Function>
@@ -55,7 +56,8 @@ bool ResolveStandIn(HMODULE module, StandIn* s) {
          Resolve(module, "TarnStandIn_LiveHandleCount", &s->live_handles) &&
          Resolve(module, "TarnStandIn_LiveStringCount", &s->live_strings) &&
          Resolve(module, "TarnStandIn_MisuseCount", &s->misuses) &&
-         Resolve(module, "TarnStandIn_LastMisuse", &s->last_misuse);
+         Resolve(module, "TarnStandIn_LastMisuse", &s->last_misuse) &&
+         Resolve(module, "TarnStandIn_DescribeLiveHandles", &s->describe_live_handles);
 }
 
 class DocumentScope {
@@ -94,6 +96,9 @@ void ReportEngine(const StandIn& engine) {
   std::printf("engine: live-handles=%u live-strings=%u misuses=%u%s%s\n", static_cast<unsigned>(engine.live_handles()),
               static_cast<unsigned>(engine.live_strings()), static_cast<unsigned>(engine.misuses()),
               misuse[0] != '\0' ? " last=" : "", misuse);
+  char live[kMessageBytes];
+  engine.describe_live_handles(live, sizeof live);
+  if (live[0] != '\0') std::printf("engine: live %s\n", live);
 }
 
 }  // namespace

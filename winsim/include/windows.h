@@ -11,6 +11,7 @@
 #include <winsim/win32/synchapi.h>
 #include <winsim/win32/sysinfoapi.h>
 #include <winsim/win32/movefile.h>
+#include <winsim/win32/findfile.h>
 #include <winsim/win32/winreg.h>
 #include <winsim/win32/memoryapi.h>
 #include <winsim/win32/libloaderapi.h>

@@ -112,7 +112,10 @@ DWORD WINAPI GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWO
   if ((flags & ~static_cast<DWORD>(0xF)) != 0 ||
       (volume != VOLUME_NAME_DOS && volume != VOLUME_NAME_GUID && volume != VOLUME_NAME_NT && volume != VOLUME_NAME_NONE))
     return call.fail(DWORD{0}, ERROR_INVALID_PARAMETER);
-  const std::wstring& full = object->path;  // "C:\Dir\Name"
+  // Where the file is now, so that renames after the open show; a file with no name left
+  // keeps the path it was opened by.
+  std::wstring full = winsim::file_system(call.machine()).path_of(*object->node, object->path);
+  if (full.empty()) full = object->path;
   std::wstring below_volume = full.substr(2);
   wchar_t letter = full[0];
   std::wstring result;

@@ -186,7 +186,10 @@ FsLookup FileSystem::lookup(std::wstring_view full_path, bool follow_last) {
         std::wstring target = node->reparse_target;
         if (target.size() >= 4 && target.compare(0, 4, L"\\\\?\\") == 0) target.erase(0, 4);
         std::wstring next = fs::full_path(target, here);
-        for (size_t j = i + 1; j < parts.size(); ++j) next += L"\\" + parts[j];
+        for (size_t j = i + 1; j < parts.size(); ++j) {
+          if (next.back() != L'\\') next += L'\\';  // a target may be a drive's root
+          next += parts[j];
+        }
         current = next;
         restarted = true;
         break;
@@ -206,6 +209,29 @@ FsLookup FileSystem::lookup(std::wstring_view full_path, bool follow_last) {
       dir = node;
     }
   }
+}
+
+namespace {
+bool find_path(const FsNode& dir, const FsNode& wanted, std::wstring& path) {
+  for (const auto& [name, child] : dir.children) {
+    size_t mark = path.size();
+    path += (path.back() == L'\\' ? L"" : L"\\") + name;
+    if (child.get() == &wanted) return true;
+    if (child->directory && !child->is_link() && find_path(*child, wanted, path)) return true;
+    path.resize(mark);
+  }
+  return false;
+}
+}  // namespace
+
+std::wstring FileSystem::path_of(const FsNode& node, const std::wstring& hint) {
+  FsLookup r = lookup(hint, false);
+  if (r.error == 0 && r.node.get() == &node) return r.path;
+  for (auto& [letter, d] : drives_) {
+    std::wstring path{letter, L':', L'\\'};
+    if (d.root.get() == &node || find_path(*d.root, node, path)) return path;
+  }
+  return {};
 }
 
 FsLookup FileSystem::lookup_for(const Process& caller, std::wstring_view path, bool follow_last) {

@@ -102,6 +102,9 @@ class FileSystem {
   FsLookup lookup(std::wstring_view full_path, bool follow_last);
   // Resolves a path as `caller` names it: relative forms, `\\?\`, UNC and device paths.
   FsLookup lookup_for(const Process& caller, std::wstring_view path, bool follow_last);
+  // Where `node` is now, on-disk spelling: `hint` (the path it was opened by) while that still
+  // names it, else the first name found for it; empty once it has no name.
+  std::wstring path_of(const FsNode& node, const std::wstring& hint);
   std::shared_ptr<FsNode> new_node(bool directory, DWORD attributes);
   void link(FsNode& parent, const std::wstring& name, std::shared_ptr<FsNode> node);
   // The bytes of a file, read from the host first if it is host-backed.

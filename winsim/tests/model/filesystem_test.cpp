@@ -137,6 +137,15 @@ TEST_F(FileSystemModel, SymbolicLinksToFilesAndDirectories) {
   EXPECT_EQ(fs.link_count(L"C:\\Data\\real.txt"), 1u);
 }
 
+TEST_F(FileSystemModel, ALinkToADriveRoot) {
+  fs.set_drive(L'E', DRIVE_REMOVABLE);
+  fs.create_file(L"E:\\Top\\x.txt", "on E");
+  fs.create_junction(L"C:\\E", L"E:\\");
+  Handle h(open(L"C:\\E\\Top\\x.txt"));
+  ASSERT_TRUE(h.valid()) << GetLastError();
+  EXPECT_EQ(final_path(h.get()), L"\\\\?\\E:\\Top\\x.txt");
+}
+
 TEST_F(FileSystemModel, LinkLoopsGiveUp) {
   fs.create_junction(L"C:\\A", L"C:\\B");
   fs.create_junction(L"C:\\B", L"C:\\A");
@@ -321,6 +330,23 @@ TEST_F(FileSystemModel, RelativePathsFollowTheProcessDirectory) {
     return h.valid() ? 0u : GetLastError();
   });
   EXPECT_TRUE(fs.exists(L"C:\\Windows\\Temp\\rel.txt"));
+}
+
+TEST_F(FileSystemModel, FinalPathFollowsRenamesAndKeepsTheNameOpened) {
+  fs.create_file(L"C:\\Old\\file.txt", "x");
+  fs.create_hard_link(L"C:\\Other\\second.txt", L"C:\\Old\\file.txt");
+  Handle by_second(open(L"C:\\other\\SECOND.txt"));
+  ASSERT_TRUE(by_second.valid());
+  EXPECT_EQ(final_path(by_second.get()), L"\\\\?\\C:\\Other\\second.txt");
+  Handle file(CreateFileW(L"C:\\Old\\file.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(file.valid());
+  ASSERT_TRUE(MoveFileExW(L"C:\\Old", L"C:\\New", 0)) << GetLastError();
+  EXPECT_EQ(final_path(file.get()), L"\\\\?\\C:\\New\\file.txt");
+  // With its own name gone, the file is still found under its other one.
+  by_second.reset();  // it shares no deletion
+  ASSERT_TRUE(DeleteFileW(L"C:\\New\\file.txt"));
+  EXPECT_EQ(final_path(file.get()), L"\\\\?\\C:\\Other\\second.txt");
 }
 
 TEST_F(FileSystemModel, DescribesTheTreeAsJson) {

@@ -10,6 +10,7 @@
 #include "command_grammar.h"
 #include "helper_mode.h"
 #include "module_path.h"
+#include "owner_mutation_lock.h"
 #include "reporting.h"
 #include "staged_invocation.h"
 #include "virtual_printer/windows_cleanup_operations.h"
@@ -29,6 +30,7 @@ constexpr wchar_t kMaskedTargetDirectory[] = L"******";
 
 constexpr int kExitFailed = 1;
 constexpr int kExitDeferred = 2;
+constexpr int kExitLockFailed = 11;
 constexpr DWORD kInvalidSessionId = 0xFFFFFFFF;
 
 // The argument vector CommandLineToArgvW allocates, released with LocalFree.
@@ -70,7 +72,18 @@ ModeOutcome RunMode(HelperMode mode, const std::vector<std::wstring>& arguments,
                     WindowsCleanupOperations& operations, const FailureReporter& report, const InfoLogger& info) {
   switch (mode) {
     case HelperMode::VirtualPrinterOnly:
-    case HelperMode::PrepareVirtualPrinter:
+    case HelperMode::PrepareVirtualPrinter: {
+      // The whole mode runs under the owner-mutation lock.
+      ModeOutcome outcome;
+      const bool held = WithOwnerMutationLock(
+          [&] {
+            outcome = ModeUnavailable(report);
+            return true;
+          },
+          report);
+      if (!held) return {kExitLockFailed, true};
+      return outcome;
+    }
     case HelperMode::VerifyReusableVirtualPrinter:
       return ModeUnavailable(report);
     case HelperMode::RecoverOwnerlessLegacy:

@@ -276,14 +276,6 @@ std::optional<Descriptor> parse_descriptor(const void* descriptor, size_t availa
   return d;
 }
 
-Bytes default_file_descriptor(bool directory) {
-  // Owner Administrators; full control for the system and Administrators, read and execute
-  // for Users; directories pass it all on, with full control for whoever creates a child.
-  return sddl(directory ? L"O:BAG:SYD:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;OICIID;0x1200a9;;;BU)"
-                          L"(A;OICIIOID;GA;;;CO)"
-                        : L"O:BAG:SYD:AI(A;ID;FA;;;SY)(A;ID;FA;;;BA)(A;ID;0x1200a9;;;BU)");
-}
-
 const GENERIC_MAPPING& file_mapping() {
   static const GENERIC_MAPPING m{0x120089, 0x120116, 0x1200A0, 0x1F01FF};
   return m;

@@ -1,5 +1,5 @@
 // The security model of the simulation: SIDs, ACLs and self-relative security descriptors as
-// byte vectors in Windows' exact layouts, SDDL, the default descriptors new objects get, and
+// byte vectors in Windows' exact layouts, SDDL, the descriptor a new kernel object gets, and
 // a simple access check of a process against a DACL.
 #pragma once
 
@@ -72,8 +72,6 @@ std::optional<Bytes> from_sddl(std::wstring_view sddl, DWORD* error = nullptr);
 Bytes sddl(std::wstring_view text);  // aborts on bad text (tests)
 std::wstring to_sddl(const Descriptor& d, SECURITY_INFORMATION parts);
 
-// What objects get without an explicit descriptor.
-Bytes default_file_descriptor(bool directory);
 // A kernel object's descriptor made from the creator's defaults, completed by what the
 // given descriptor (may be null) states; generic rights are mapped with `mapping`.
 Bytes assign_descriptor(const Process& creator, const void* given, const GENERIC_MAPPING& mapping);

@@ -4,14 +4,17 @@
 
 #include "export/json_export.h"
 
-CFilterLoaderJson& FilterLoader() {
-  static CFilterLoaderJson loader;
-  return loader;
-}
+namespace {
+// Destroyed when the plug-in is unloaded; the filter's destructor reaches back into it.
+CFilterLoaderJson g_filter_loader;
+}  // namespace
+
+CFilterLoaderJson& FilterLoader() { return g_filter_loader; }
 
 CFilterLoaderJson::~CFilterLoaderJson() {
-  delete filter;
+  CJsonFilter* owned = filter;
   filter = nullptr;
+  delete owned;
 }
 
 CJsonFilter::~CJsonFilter() { FilterLoader().filter = nullptr; }

@@ -43,6 +43,9 @@ constexpr ACCESS_MASK kDataWrite = FILE_WRITE_DATA | FILE_APPEND_DATA;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // The attribute bits of the flags-and-attributes argument; the rest are flags.
 constexpr DWORD kAttributeBits = 0x0000FFFF;
+// The simulated disk keeps files in memory: a write that would make one larger finds the
+// disk full.
+constexpr uint64_t kMaxFileSize = 1ull << 30;
 }  // namespace
 
 HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
@@ -157,6 +160,7 @@ BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD to_write, LPDWORD writt
     if (overlapped->Offset == 0xFFFFFFFF && overlapped->OffsetHigh == 0xFFFFFFFF) position = data.size();
   }
   if (append_only) position = data.size();
+  if (position + to_write > kMaxFileSize) return call.fail(FALSE, ERROR_DISK_FULL);
   if (to_write > 0) {
     if (position + to_write > data.size()) data.resize(position + to_write, '\0');
     std::memcpy(data.data() + position, buffer, to_write);

@@ -349,6 +349,18 @@ TEST_F(FileSystemModel, FinalPathFollowsRenamesAndKeepsTheNameOpened) {
   EXPECT_EQ(final_path(file.get()), L"\\\\?\\C:\\Other\\second.txt");
 }
 
+TEST_F(FileSystemModel, AWriteFarBeyondTheEndFindsTheDiskFull) {
+  Handle h(CreateFileW(L"C:\\big.bin", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  LARGE_INTEGER far{};
+  far.QuadPart = 1ll << 40;
+  ASSERT_TRUE(SetFilePointerEx(h.get(), far, nullptr, FILE_BEGIN));
+  DWORD written = 7;
+  EXPECT_FALSE(WriteFile(h.get(), "x", 1, &written, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(fs.read_file(L"C:\\big.bin"), "");
+}
+
 TEST_F(FileSystemModel, DescribesTheTreeAsJson) {
   fs.create_file(L"C:\\Dump\\text.txt", "h\xC3\xA9llo");
   fs.create_file(L"C:\\Dump\\binary.bin", std::string("\xFF\x00\x01", 3), FILE_ATTRIBUTE_HIDDEN);

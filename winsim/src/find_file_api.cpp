@@ -1,6 +1,7 @@
 // Directory listing: FindFirstFileW, FindFirstFileExW, FindNextFileW and FindClose.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -101,7 +102,8 @@ HANDLE find_first(ApiCall& call, LPCWSTR file_name, FINDEX_INFO_LEVELS info_leve
   winsim::FsLookup dir = fs.lookup_for(call.process(), directory, true);
   if (dir.error != 0) return call.fail(INVALID_HANDLE_VALUE, dir.error);
   if (!dir.node) return call.fail(INVALID_HANDLE_VALUE, ERROR_PATH_NOT_FOUND);
-  if (!dir.node->directory) return call.fail(INVALID_HANDLE_VALUE, ERROR_DIRECTORY);
+  // A file named as the directory: the name as a whole is not valid (Wine answers the same).
+  if (!dir.node->directory) return call.fail(INVALID_HANDLE_VALUE, ERROR_INVALID_NAME);
 
   const bool case_sensitive = (additional_flags & FIND_FIRST_EX_CASE_SENSITIVE) != 0;
   auto object = std::make_shared<FindObject>();

@@ -79,6 +79,7 @@ TEST(FindFile, PatternsMatchWithoutRegardToCase) {
 TEST(FindFile, NotFoundForms) {
   Sandbox sandbox;
   ASSERT_TRUE(CreateDirectoryW(sandbox.path(L"Empty").c_str(), nullptr));
+  make_file(sandbox.path(L"file.txt"), "x");
   struct Case {
     std::wstring pattern;
     DWORD error;
@@ -89,6 +90,7 @@ TEST(FindFile, NotFoundForms) {
       {sandbox.path(L"Missing\\*"), ERROR_PATH_NOT_FOUND},
       {sandbox.path(L"Missing\\Deeper\\*"), ERROR_PATH_NOT_FOUND},
       {sandbox.path(L"Empty\\"), ERROR_FILE_NOT_FOUND},
+      {sandbox.path(L"file.txt\\*"), ERROR_INVALID_NAME},
   };
   for (const auto& c : cases) {
     WIN32_FIND_DATAW data;

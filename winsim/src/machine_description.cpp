@@ -115,6 +115,107 @@ void apply_registry_entry(Scenario& scenario, const json& entry) {
   }
 }
 
+void apply_spooler(Scenario& scenario, const json& spooler) {
+  for (const auto& q : spooler.value("queues", json::array())) {
+    PrintQueue queue;
+    queue.name = wide(q.at("name"), "queue name");
+    queue.port_name = wide(q.at("port"), "queue port");
+    queue.driver_name = wide(q.at("driver"), "queue driver");
+    if (q.contains("attributes")) queue.attributes = q["attributes"].get<DWORD>();
+    scenario.print_queue(std::move(queue));
+  }
+  for (const auto& d : spooler.value("drivers", json::array())) {
+    PrinterDriver driver;
+    driver.name = wide(d.at("name"), "driver name");
+    if (d.contains("version")) driver.version = d["version"].get<DWORD>();
+    if (d.contains("environment")) driver.environment = wide(d["environment"], "driver environment");
+    scenario.printer_driver(std::move(driver));
+  }
+  for (const auto& m : spooler.value("monitors", json::array())) {
+    PortMonitor monitor;
+    monitor.name = wide(m.at("name"), "monitor name");
+    monitor.dll = wide(m.at("dll"), "monitor dll");
+    if (m.contains("environment")) monitor.environment = wide(m["environment"], "monitor environment");
+    scenario.port_monitor(std::move(monitor));
+  }
+  for (const auto& p : spooler.value("ports", json::array())) {
+    PrinterPort port;
+    port.name = wide(p.at("name"), "port name");
+    port.monitor = wide(p.at("monitor"), "port monitor");
+    scenario.printer_port(std::move(port));
+  }
+}
+
+std::vector<std::wstring> wide_list(const json& value, const char* what) {
+  std::vector<std::wstring> out;
+  for (const auto& item : value) out.push_back(wide(item, what));
+  return out;
+}
+
+// The virtual printer section: every knob of VirtualPrinterSetup under its own name.
+VirtualPrinterSetup virtual_printer_setup(const json& entry) {
+  VirtualPrinterSetup setup;
+  const std::pair<const char*, bool VirtualPrinterSetup::*> flags[] = {
+      {"with_queue", &VirtualPrinterSetup::with_queue},
+      {"with_driver", &VirtualPrinterSetup::with_driver},
+      {"with_port", &VirtualPrinterSetup::with_port},
+      {"with_monitor", &VirtualPrinterSetup::with_monitor},
+      {"with_system_dlls", &VirtualPrinterSetup::with_system_dlls},
+      {"with_run_value", &VirtualPrinterSetup::with_run_value},
+      {"with_payload", &VirtualPrinterSetup::with_payload},
+      {"with_driver_directory", &VirtualPrinterSetup::with_driver_directory},
+      {"with_owner_marker", &VirtualPrinterSetup::with_owner_marker},
+      {"queue_shared", &VirtualPrinterSetup::queue_shared},
+      {"queue_network", &VirtualPrinterSetup::queue_network},
+      {"other_queue_uses_driver", &VirtualPrinterSetup::other_queue_uses_driver},
+      {"other_queue_uses_port", &VirtualPrinterSetup::other_queue_uses_port},
+      {"second_driver", &VirtualPrinterSetup::second_driver},
+      {"monitor_key_extra_value", &VirtualPrinterSetup::monitor_key_extra_value},
+      {"monitor_key_subkey", &VirtualPrinterSetup::monitor_key_subkey},
+      {"driver_directory_subdirectory", &VirtualPrinterSetup::driver_directory_subdirectory},
+      {"driver_directory_fourth_file", &VirtualPrinterSetup::driver_directory_fourth_file},
+      {"runtime_payload_complete", &VirtualPrinterSetup::runtime_payload_complete},
+      {"owner_marker_32bit", &VirtualPrinterSetup::owner_marker_32bit},
+  };
+  const std::pair<const char*, std::wstring VirtualPrinterSetup::*> texts[] = {
+      {"target_directory", &VirtualPrinterSetup::target_directory},
+      {"queue_port", &VirtualPrinterSetup::queue_port},
+      {"port_monitor", &VirtualPrinterSetup::port_monitor},
+      {"monitor_environment", &VirtualPrinterSetup::monitor_environment},
+      {"monitor_dll", &VirtualPrinterSetup::monitor_dll},
+      {"run_program", &VirtualPrinterSetup::run_program},
+      {"run_arguments", &VirtualPrinterSetup::run_arguments},
+      {"owner_install_path", &VirtualPrinterSetup::owner_install_path},
+      {"owner_version", &VirtualPrinterSetup::owner_version},
+      {"owner_product_code", &VirtualPrinterSetup::owner_product_code},
+  };
+  for (const auto& [key, value] : entry.items()) {
+    bool known = false;
+    for (const auto& [name, member] : flags)
+      if (key == name) {
+        setup.*member = value.get<bool>();
+        known = true;
+      }
+    for (const auto& [name, member] : texts)
+      if (key == name) {
+        setup.*member = wide(value, name);
+        known = true;
+      }
+    if (key == "driver_version") {
+      setup.driver_version = value.get<DWORD>();
+      known = true;
+    } else if (key == "directories_instead_of_files") {
+      setup.directories_instead_of_files = wide_list(value, key.c_str());
+      known = true;
+    } else if (key == "driver_directory_missing") {
+      setup.driver_directory_missing = wide_list(value, key.c_str());
+      known = true;
+    }
+    if (!known) throw std::invalid_argument("unknown virtual printer knob: " + key);
+  }
+  return setup;
+}
+
 ProcessSpec process_spec(const json& entry, ProcessSpec spec) {
   if (entry.contains("image")) spec.image_path = wide(entry["image"], "image");
   if (entry.contains("command_line")) spec.command_line = wide(entry["command_line"], "command_line");
@@ -145,6 +246,8 @@ void apply_machine_description(Machine& machine, const json& description) {
   if (description.contains("services"))
     for (const auto& [name, state] : description["services"].items())
       scenario.service(from_utf8(name), service_state(state.get<std::string>()));
+  if (description.contains("spooler")) apply_spooler(scenario, description["spooler"]);
+  if (description.contains("virtual_printer")) scenario.virtual_printer(virtual_printer_setup(description["virtual_printer"]));
   if (description.contains("processes"))
     for (const auto& entry : description["processes"]) scenario.process(process_spec(entry, ProcessSpec{}));
 }

@@ -98,6 +98,31 @@ Scenario& Scenario::service(std::wstring_view name, DWORD state) {
   return *this;
 }
 
+Scenario& Scenario::print_queue(PrintQueue queue) {
+  machine_.component<Spooler>().add_queue(std::move(queue));
+  return *this;
+}
+
+Scenario& Scenario::printer_driver(PrinterDriver driver) {
+  machine_.component<Spooler>().add_driver(std::move(driver));
+  return *this;
+}
+
+Scenario& Scenario::printer_port(PrinterPort port) {
+  machine_.component<Spooler>().add_port(std::move(port));
+  return *this;
+}
+
+Scenario& Scenario::port_monitor(PortMonitor monitor) {
+  machine_.component<Spooler>().add_monitor(std::move(monitor));
+  return *this;
+}
+
+Scenario& Scenario::virtual_printer(const VirtualPrinterSetup& setup) {
+  install_virtual_printer(machine_, setup);
+  return *this;
+}
+
 Process& Scenario::process(const ProcessSpec& spec) { return machine_.create_process(spec); }
 
 }  // namespace winsim

@@ -16,6 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include <winsim/machine.h>
+#include <winsim/spooler.h>
+#include <winsim/virtual_printer_setup.h>
 
 namespace winsim {
 
@@ -45,6 +47,14 @@ class Scenario {
 
   // Services: added when missing, then put into `state` at once.
   Scenario& service(std::wstring_view name, DWORD state);
+
+  // Print spooler objects, as an installer would have added them.
+  Scenario& print_queue(PrintQueue queue);
+  Scenario& printer_driver(PrinterDriver driver);
+  Scenario& printer_port(PrinterPort port);
+  Scenario& port_monitor(PortMonitor monitor);
+  // The editor's complete virtual printer for a target directory, or a broken one.
+  Scenario& virtual_printer(const VirtualPrinterSetup& setup = {});
 
   // A process record (a tray, Explorer, a lock holder) whose code does not run.
   Process& process(const ProcessSpec& spec);

@@ -60,12 +60,37 @@ TEST(MachineDescription, SetsUpFilesLinksRegistryServicesAndTheRun) {
   EXPECT_EQ(described["processes"][0]["image"], "C:\\App\\a.exe");
 }
 
+TEST(MachineDescription, StatesSpoolerObjectsAndTheVirtualPrinterWithItsKnobs) {
+  winsim::Machine m;
+  winsim::apply_machine_description(m, nlohmann::json::parse(R"({
+    "spooler": {
+      "drivers": [ { "name": "Office Driver", "version": 4 } ],
+      "monitors": [ { "name": "Office Monitor", "dll": "officemon.dll" } ],
+      "ports": [ { "name": "OFFICE:", "monitor": "Office Monitor" } ],
+      "queues": [ { "name": "Office", "port": "OFFICE:", "driver": "Office Driver" } ]
+    },
+    "virtual_printer": { "target_directory": "C:\\Apps\\ZELT", "queue_shared": true, "driver_version": 4,
+                         "driver_directory_missing": ["ZELTPSDriver.cat"] }
+  })"));
+  auto described = winsim::describe_machine(m);
+  const auto& queues = described["spooler"]["queues"];
+  ASSERT_EQ(queues.size(), 2u);
+  EXPECT_EQ(queues[0]["name"], "Office");
+  EXPECT_EQ(queues[1]["name"], "ZELT Printer");
+  EXPECT_TRUE(queues[1]["attributes"].get<DWORD>() & 0x8);  // shared
+  auto& fs = winsim::file_system(m);
+  EXPECT_TRUE(fs.exists(L"C:\\Apps\\ZELT\\zelttray.exe"));
+  EXPECT_TRUE(fs.exists(L"C:\\Apps\\ZELT\\driver\\ZELTPSDriver.inf"));
+  EXPECT_FALSE(fs.exists(L"C:\\Apps\\ZELT\\driver\\ZELTPSDriver.cat"));
+}
+
 TEST(MachineDescription, MalformedEntriesAreRefusedByName) {
   const char* cases[] = {
       R"({ "drives": { "D": "floppy" } })",
       R"({ "file_system": [ { "folder": "C:\\x" } ] })",
       R"({ "registry": [ { "key": "HKLM\\SOFTWARE\\X", "values": { "v": { "binary": "00" } } } ] })",
       R"({ "services": { "Spooler": "sleeping" } })",
+      R"({ "virtual_printer": { "queue_sharde": true } })",
   };
   for (const char* text : cases) {
     winsim::Machine m;

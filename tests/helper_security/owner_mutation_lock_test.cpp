@@ -48,7 +48,9 @@ class OwnerMutationLockTest : public testing::Test {
     SECURITY_ATTRIBUTES sa{sizeof sa, descriptor.empty() ? nullptr : descriptor.data(), FALSE};
     HANDLE h = CreateMutexW(sddl ? &sa : nullptr, FALSE, kOwnerMutationMutexName);
     EXPECT_NE(h, nullptr);
-    if (take) EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
+    if (take) {
+      EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
+    }
     return h;
   }
 

@@ -33,7 +33,7 @@ Inspection InspectRunValue(std::wstring_view target_directory, const FailureRepo
     report(kRunValueContractSizeStep, static_cast<DWORD>(sized));
     return Inspection::kFailed;
   }
-  if (size == 0 || size > kMaxRegistryTextApiBytes) {
+  if (size == 0 || size > kMaxRegistryTextBytes) {
     report(kRunValueContractSizeStep, ERROR_INVALID_DATA);
     return Inspection::kFailed;
   }
@@ -45,7 +45,7 @@ Inspection InspectRunValue(std::wstring_view target_directory, const FailureRepo
     report(kRunValueContractStep, read != ERROR_SUCCESS ? static_cast<DWORD>(read) : ERROR_INVALID_DATA);
     return Inspection::kFailed;
   }
-  const std::optional<std::wstring> command = DecodeRegistryText(size_type, data_type, RegistryDataAsUtf16(data));
+  const std::optional<std::wstring> command = DecodeRegistryText(size_type, data_type, data);
   // An empty command line would be split into the helper's own program path.
   if (!command || command->empty()) return Inspection::kMismatch;
 

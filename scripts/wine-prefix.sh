@@ -22,7 +22,8 @@ case "$action" in
       touch "$WINEPREFIX/.zelt-ready"
     fi
     # The server outlives this script: it must not inherit the lock.
-    /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null 9>&-
+    # A server left running by an earlier start of this prefix is reused.
+    /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null 9>&- || true
     /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 </dev/null 9>&-
     ;;
   stop)

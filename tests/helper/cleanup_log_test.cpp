@@ -17,10 +17,10 @@ class CleanupLog : public HelperFixture {
   // Runs `body` as a helper process with the temporary directory `temp` (default: the
   // machine's) and answers its process id.
   DWORD RunAsHelper(const std::function<void()>& body, const wchar_t* temp = nullptr) {
-    winsim::ProcessSpec spec = DefaultSpec();
-    if (temp != nullptr) spec.environment[L"TMP"] = temp;
+    winsim::ProcessSpec process_desc = DefaultSpec();
+    if (temp != nullptr) process_desc.environment[L"TMP"] = temp;
     return machine
-        .run(spec,
+        .run(process_desc,
              [&] {
                body();
                return DWORD{0};

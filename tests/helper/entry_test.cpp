@@ -19,9 +19,9 @@ struct RejectedCommandLine {
 class HelperEntryRejects : public HelperFixture, public ::testing::WithParamInterface<RejectedCommandLine> {};
 
 TEST_P(HelperEntryRejects, InvalidCommandLineEndsWithOneFailureLineAndNoModeLine) {
-  winsim::ProcessSpec spec = DefaultSpec();
-  spec.command_line = L"\"C:\\Program Files\\ZELT\\zeltvpcleanup.exe\"" + GetParam().arguments;
-  HelperRun run = RunCommandLine(spec);
+  winsim::ProcessSpec process_desc = DefaultSpec();
+  process_desc.command_line = L"\"C:\\Program Files\\ZELT\\zeltvpcleanup.exe\"" + GetParam().arguments;
+  HelperRun run = RunCommandLine(process_desc);
   EXPECT_EQ(run.exit_code, 1u);
   EXPECT_EQ(run.log, Lines{kInvalidInvocation});
   EXPECT_EQ(run.debug, Lines{kInvalidInvocation});
@@ -51,11 +51,11 @@ class HelperEntryAccepts : public HelperFixture, public ::testing::WithParamInte
 
 // Until a mode's handler exists it is reported as unavailable between the two result lines.
 TEST_P(HelperEntryAccepts, ValidInvocationWritesOpeningAndClosingLines) {
-  winsim::ProcessSpec spec = DefaultSpec();
+  winsim::ProcessSpec process_desc = DefaultSpec();
   std::wstring command_line = QuoteArgument(kHelperPath);
   for (const auto& a : GetParam().arguments) command_line += L" " + QuoteArgument(a);
-  spec.command_line = command_line;
-  HelperRun run = RunCommandLine(spec);
+  process_desc.command_line = command_line;
+  HelperRun run = RunCommandLine(process_desc);
   EXPECT_EQ(run.exit_code, 1u);
   EXPECT_EQ(run.log, (Lines{L"Mode=" + GetParam().mode_name + L" TargetDirectory=\"C:\\Program Files\\ZELT\"",
                             kModeUnavailable, kClosingLine}));
@@ -160,9 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HelperEntry, ExecutableUnderAnotherNameIsRefused) {
   fs.create_file(L"C:\\Program Files\\ZELT\\setup.exe", "MZ");
-  winsim::ProcessSpec spec = DefaultSpec();
-  spec.image_path = L"C:\\Program Files\\ZELT\\setup.exe";
-  HelperRun run = RunHelper({L"--virtual-printer-only", kInstallDirectory}, spec);
+  winsim::ProcessSpec process_desc = DefaultSpec();
+  process_desc.image_path = L"C:\\Program Files\\ZELT\\setup.exe";
+  HelperRun run = RunHelper({L"--virtual-printer-only", kInstallDirectory}, process_desc);
   EXPECT_EQ(run.exit_code, 1u);
   EXPECT_EQ(run.log, (Lines{L"[ZELTVirtualPrinterCleanup] ValidatePackageHelperLocation failed, error=123",
                             kInvalidInvocation}));
@@ -170,18 +170,18 @@ TEST_F(HelperEntry, ExecutableUnderAnotherNameIsRefused) {
 
 TEST_F(HelperEntry, BootstrapNameInAnyCaseIsAccepted) {
   fs.create_file(L"C:\\Program Files\\ZELT\\ZeltVpBootstrap.EXE", "MZ");
-  winsim::ProcessSpec spec = DefaultSpec();
-  spec.image_path = L"C:\\Program Files\\ZELT\\ZeltVpBootstrap.EXE";
-  HelperRun run = RunHelper({L"--virtual-printer-only", kInstallDirectory}, spec);
+  winsim::ProcessSpec process_desc = DefaultSpec();
+  process_desc.image_path = L"C:\\Program Files\\ZELT\\ZeltVpBootstrap.EXE";
+  HelperRun run = RunHelper({L"--virtual-printer-only", kInstallDirectory}, process_desc);
   ASSERT_FALSE(run.log.empty());
   EXPECT_EQ(run.log[0], L"Mode=VirtualPrinterOnly TargetDirectory=\"C:\\Program Files\\ZELT\"");
 }
 
 TEST_F(HelperEntry, ProgramDirectoryReachedThroughAJunctionIsRefused) {
   fs.create_junction(L"C:\\ZELTLink", kInstallDirectory);
-  winsim::ProcessSpec spec = DefaultSpec();
-  spec.image_path = L"C:\\ZELTLink\\zeltvpcleanup.exe";
-  HelperRun run = RunHelper({L"--virtual-printer-only", kInstallDirectory}, spec);
+  winsim::ProcessSpec process_desc = DefaultSpec();
+  process_desc.image_path = L"C:\\ZELTLink\\zeltvpcleanup.exe";
+  HelperRun run = RunHelper({L"--virtual-printer-only", kInstallDirectory}, process_desc);
   EXPECT_EQ(run.exit_code, 1u);
   EXPECT_EQ(run.log, (Lines{L"[ZELTVirtualPrinterCleanup] ValidatePackageDirectoryPath failed, error=4393",
                             L"[ZELTVirtualPrinterCleanup] ValidatePackageHelperLocation failed, error=123",
@@ -226,28 +226,28 @@ TEST_F(HelperEntry, LongProgramPathIsReadWhole) {
   std::wstring directory = L"C:\\Program Files\\ZELT";
   for (int i = 0; i < 8; ++i) directory += L"\\" + std::wstring(60, static_cast<wchar_t>(L'a' + i));
   fs.create_file(directory + L"\\zeltvpcleanup.exe", "MZ");
-  winsim::ProcessSpec spec = DefaultSpec();
-  spec.image_path = directory + L"\\zeltvpcleanup.exe";
-  HelperRun run = RunHelper({L"--virtual-printer-only", kInstallDirectory}, spec);
+  winsim::ProcessSpec process_desc = DefaultSpec();
+  process_desc.image_path = directory + L"\\zeltvpcleanup.exe";
+  HelperRun run = RunHelper({L"--virtual-printer-only", kInstallDirectory}, process_desc);
   ASSERT_FALSE(run.log.empty());
   EXPECT_EQ(run.log[0], L"Mode=VirtualPrinterOnly TargetDirectory=\"C:\\Program Files\\ZELT\"");
 }
 
 TEST_F(HelperEntry, ProgramPathBeyondTheLongestBufferIsRefused) {
-  winsim::ProcessSpec spec = DefaultSpec();
-  spec.image_path = L"C:\\" + std::wstring(32800, L'a') + L"\\zeltvpcleanup.exe";
-  HelperRun run = RunHelper({L"--virtual-printer-only", kInstallDirectory}, spec);
+  winsim::ProcessSpec process_desc = DefaultSpec();
+  process_desc.image_path = L"C:\\" + std::wstring(32800, L'a') + L"\\zeltvpcleanup.exe";
+  HelperRun run = RunHelper({L"--virtual-printer-only", kInstallDirectory}, process_desc);
   EXPECT_EQ(run.exit_code, 1u);
   EXPECT_EQ(run.log, Lines{L"[ZELTVirtualPrinterCleanup] GetModuleFileNameW failed, error=206"});
 }
 
 TEST_F(HelperEntry, WithoutAUsableLogTheExitCodeIsTheSameAndFailuresStillReachTheDebugger) {
-  winsim::ProcessSpec spec = DefaultSpec();
-  spec.environment[L"TMP"] = L"C:\\NoSuchDirectory";
-  HelperRun valid = RunHelper({L"--virtual-printer-only", kInstallDirectory}, spec);
+  winsim::ProcessSpec process_desc = DefaultSpec();
+  process_desc.environment[L"TMP"] = L"C:\\NoSuchDirectory";
+  HelperRun valid = RunHelper({L"--virtual-printer-only", kInstallDirectory}, process_desc);
   EXPECT_EQ(valid.exit_code, 1u);
   EXPECT_EQ(valid.debug, Lines{kModeUnavailable});
-  HelperRun invalid = RunHelper({L"--virtual-printer-only"}, spec);
+  HelperRun invalid = RunHelper({L"--virtual-printer-only"}, process_desc);
   EXPECT_EQ(invalid.exit_code, 1u);
   EXPECT_EQ(invalid.debug, Lines{kInvalidInvocation});
   EXPECT_FALSE(fs.exists(L"C:\\NoSuchDirectory"));

@@ -97,18 +97,18 @@ class HelperFixture : public ::testing::Test {
   }
 
   // Runs the helper's entry as a new process with `arguments` after the program name.
-  HelperRun RunHelper(std::initializer_list<std::wstring> arguments, winsim::ProcessSpec spec = DefaultSpec()) {
-    std::wstring command_line = QuoteArgument(spec.image_path);
+  HelperRun RunHelper(std::initializer_list<std::wstring> arguments, winsim::ProcessSpec process_desc = DefaultSpec()) {
+    std::wstring command_line = QuoteArgument(process_desc.image_path);
     for (const std::wstring& argument : arguments) command_line += L" " + QuoteArgument(argument);
-    spec.command_line = command_line;
-    return RunCommandLine(spec);
+    process_desc.command_line = command_line;
+    return RunCommandLine(process_desc);
   }
 
-  // Runs the helper with `spec.command_line` exactly as given.
-  HelperRun RunCommandLine(const winsim::ProcessSpec& spec) {
+  // Runs the helper with `process_desc.command_line` exactly as given.
+  HelperRun RunCommandLine(const winsim::ProcessSpec& process_desc) {
     const size_t debug_before = machine.debug_output().size();
     winsim::RunResult result =
-        machine.run(spec, [] { return static_cast<DWORD>(wWinMain(nullptr, nullptr, GetCommandLineW(), 0)); });
+        machine.run(process_desc, [] { return static_cast<DWORD>(wWinMain(nullptr, nullptr, GetCommandLineW(), 0)); });
     HelperRun run;
     run.exit_code = result.exit_code;
     run.process_id = result.process_id;
@@ -119,9 +119,9 @@ class HelperFixture : public ::testing::Test {
   }
 
   static winsim::ProcessSpec DefaultSpec() {
-    winsim::ProcessSpec spec;
-    spec.image_path = kHelperPath;
-    return spec;
+    winsim::ProcessSpec process_desc;
+    process_desc.image_path = kHelperPath;
+    return process_desc;
   }
 
   static std::wstring Failure(const std::wstring& step, DWORD error) {

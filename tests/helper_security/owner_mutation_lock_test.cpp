@@ -27,15 +27,15 @@ class OwnerMutationLockTest : public testing::Test {
  protected:
   // The helper runs as the system account, as the installer starts it.
   OwnerMutationLockTest() {
-    winsim::ProcessSpec spec;
-    helper_ = &machine_.create_process(spec);
+    winsim::ProcessSpec process_desc;
+    helper_ = &machine_.create_process(process_desc);
   }
 
   winsim::Process& other_process(bool elevated, const wchar_t* user = L"S-1-5-21-7-7-7-1001") {
-    winsim::ProcessSpec spec;
-    spec.image_path = L"C:\\Users\\someone\\tool.exe";
-    spec.user_sid = user;
-    winsim::Process& p = machine_.create_process(spec);
+    winsim::ProcessSpec process_desc;
+    process_desc.image_path = L"C:\\Users\\someone\\tool.exe";
+    process_desc.user_sid = user;
+    winsim::Process& p = machine_.create_process(process_desc);
     winsim::security::set_elevated(p, elevated);
     return p;
   }

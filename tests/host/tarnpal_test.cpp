@@ -12,10 +12,10 @@ namespace {
 
 constexpr wchar_t kHostImage[] = L"C:\\Program Files\\Tarn\\Host\\zelt-convert.exe";
 
-// The support directory as a process of `spec` sees it; "(failed)" when the call fails.
-std::wstring SupportDirectory(winsim::Machine& machine, const winsim::ProcessSpec& spec, int capacity = 1024) {
+// The support directory as a process of `process_desc` sees it; "(failed)" when the call fails.
+std::wstring SupportDirectory(winsim::Machine& machine, const winsim::ProcessSpec& process_desc, int capacity = 1024) {
   std::wstring answer;
-  machine.run(spec, [&] {
+  machine.run(process_desc, [&] {
     std::wstring buffer(static_cast<size_t>(capacity), L'#');
     if (tarnpal_Directory_GetSupportDirectory(buffer.data(), capacity) == 0) {
       answer = L"(failed)";
@@ -29,21 +29,21 @@ std::wstring SupportDirectory(winsim::Machine& machine, const winsim::ProcessSpe
 
 TEST(TarnPal, SupportDirectoryFromTheEnvironmentElseTheExecutable) {
   winsim::Machine machine;
-  winsim::ProcessSpec spec;
-  spec.image_path = kHostImage;
-  EXPECT_EQ(SupportDirectory(machine, spec), L"C:\\Program Files\\Tarn\\Host");
+  winsim::ProcessSpec process_desc;
+  process_desc.image_path = kHostImage;
+  EXPECT_EQ(SupportDirectory(machine, process_desc), L"C:\\Program Files\\Tarn\\Host");
 
-  spec.environment[L"TARNPAL_SUPPORT_DIR"] = L"C:\\Program Files\\Tarn\\Support";
-  EXPECT_EQ(SupportDirectory(machine, spec), L"C:\\Program Files\\Tarn\\Support");
+  process_desc.environment[L"TARNPAL_SUPPORT_DIR"] = L"C:\\Program Files\\Tarn\\Support";
+  EXPECT_EQ(SupportDirectory(machine, process_desc), L"C:\\Program Files\\Tarn\\Support");
   // Exactly fitting with its NUL, and one unit short.
-  EXPECT_EQ(SupportDirectory(machine, spec, 30), L"C:\\Program Files\\Tarn\\Support");
-  EXPECT_EQ(SupportDirectory(machine, spec, 29), L"(failed)");
+  EXPECT_EQ(SupportDirectory(machine, process_desc, 30), L"C:\\Program Files\\Tarn\\Support");
+  EXPECT_EQ(SupportDirectory(machine, process_desc, 29), L"(failed)");
 
-  spec.environment[L"TARNPAL_SUPPORT_DIR"] = L"";
-  EXPECT_EQ(SupportDirectory(machine, spec), L"C:\\Program Files\\Tarn\\Host");
-  spec.environment.clear();
-  spec.image_path = L"C:\\zelt-convert.exe";
-  EXPECT_EQ(SupportDirectory(machine, spec), L"C:\\");
+  process_desc.environment[L"TARNPAL_SUPPORT_DIR"] = L"";
+  EXPECT_EQ(SupportDirectory(machine, process_desc), L"C:\\Program Files\\Tarn\\Host");
+  process_desc.environment.clear();
+  process_desc.image_path = L"C:\\zelt-convert.exe";
+  EXPECT_EQ(SupportDirectory(machine, process_desc), L"C:\\");
 }
 
 TEST(TarnPal, ElapsedMillisecondsFollowTheMachineClock) {

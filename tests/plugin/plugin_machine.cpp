@@ -90,10 +90,10 @@ void PluginMachine::InstallEngine() {
 }
 
 void PluginMachine::RunHost(const std::function<void()>& body, const std::wstring& current_directory) {
-  winsim::ProcessSpec spec;
-  spec.image_path = kHostImage;
-  spec.current_directory = current_directory;
-  machine_.run(spec, [&] {
+  winsim::ProcessSpec process_desc;
+  process_desc.image_path = kHostImage;
+  process_desc.current_directory = current_directory;
+  machine_.run(process_desc, [&] {
     OnPluginLoad();
     body();
     OnPluginUnload();

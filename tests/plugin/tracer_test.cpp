@@ -34,10 +34,10 @@ class TracerTest : public testing::Test {
   winsim::FileSystem& files() { return winsim::file_system(machine_); }
 
   void Run(const std::function<void()>& body) {
-    winsim::ProcessSpec spec;
-    spec.image_path = L"C:\\Program Files\\Tarn\\zelt-convert.exe";
-    spec.user_sid = kUserSid;
-    machine_.run(spec, [&] {
+    winsim::ProcessSpec process_desc;
+    process_desc.image_path = L"C:\\Program Files\\Tarn\\zelt-convert.exe";
+    process_desc.user_sid = kUserSid;
+    machine_.run(process_desc, [&] {
       body();
       return DWORD{0};
     });

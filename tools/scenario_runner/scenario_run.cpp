@@ -11,10 +11,10 @@ namespace {
 
 constexpr std::wstring_view kLogPrefix = L"ZELTVirtualPrinterCleanup";
 
-// The temporary directory GetTempPathW gives a process with `spec`'s environment.
-std::wstring TempDirectoryOf(winsim::Machine& machine, const winsim::ProcessSpec& spec) {
+// The temporary directory GetTempPathW gives a process with `process_desc`'s environment.
+std::wstring TempDirectoryOf(winsim::Machine& machine, const winsim::ProcessSpec& process_desc) {
   auto environment = machine.environment();
-  for (const auto& [name, value] : spec.environment) environment[name] = value;
+  for (const auto& [name, value] : process_desc.environment) environment[name] = value;
   for (const wchar_t* name : {L"TMP", L"TEMP", L"USERPROFILE"}) {
     auto it = environment.find(std::wstring_view(name));
     if (it != environment.end() && !it->second.empty()) return it->second;
@@ -27,16 +27,16 @@ std::wstring TempDirectoryOf(winsim::Machine& machine, const winsim::ProcessSpec
 ScenarioOutcome RunScenario(const nlohmann::json& description, const std::wstring& command_line, bool with_trace) {
   winsim::Machine machine;
   winsim::apply_machine_description(machine, description);
-  winsim::ProcessSpec spec = winsim::run_spec_from_description(description);
-  if (!command_line.empty()) spec.command_line = command_line;
+  winsim::ProcessSpec process_desc = winsim::run_spec_from_description(description);
+  if (!command_line.empty()) process_desc.command_line = command_line;
   winsim::arm_description_faults(machine, description);
   size_t first_call = machine.trace().size();
 
   ScenarioOutcome outcome;
-  outcome.result = machine.run(spec, [] { return static_cast<DWORD>(wWinMain(nullptr, nullptr, GetCommandLineW(), 0)); });
+  outcome.result = machine.run(process_desc, [] { return static_cast<DWORD>(wWinMain(nullptr, nullptr, GetCommandLineW(), 0)); });
 
   auto& fs = winsim::file_system(machine);
-  std::wstring temp = TempDirectoryOf(machine, spec);
+  std::wstring temp = TempDirectoryOf(machine, process_desc);
   while (temp.size() > 3 && (temp.back() == L'\\' || temp.back() == L'/')) temp.pop_back();
   if (fs.exists(temp)) {
     for (const auto& name : fs.list(temp)) {

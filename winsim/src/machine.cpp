@@ -61,19 +61,19 @@ Machine& Machine::current() {
 
 bool Machine::exists() { return g_current != nullptr; }
 
-Process& Machine::create_process(const ProcessSpec& spec) {
+Process& Machine::create_process(const ProcessSpec& process_desc) {
   auto p = std::make_unique<Process>();
   p->id = next_process_id_;
   next_process_id_ += 4;
-  p->parent_id = spec.parent_id;
-  p->image_path = spec.image_path;
-  p->command_line = spec.command_line.empty() ? L"\"" + spec.image_path + L"\"" : spec.command_line;
+  p->parent_id = process_desc.parent_id;
+  p->image_path = process_desc.image_path;
+  p->command_line = process_desc.command_line.empty() ? L"\"" + process_desc.image_path + L"\"" : process_desc.command_line;
   p->command_line_buffer = p->command_line;
-  p->session_id = spec.session_id;
-  p->current_directory = spec.current_directory;
-  p->user_sid = spec.user_sid;
+  p->session_id = process_desc.session_id;
+  p->current_directory = process_desc.current_directory;
+  p->user_sid = process_desc.user_sid;
   p->environment = environment_;
-  for (const auto& [k, v] : spec.environment) p->environment[k] = v;
+  for (const auto& [k, v] : process_desc.environment) p->environment[k] = v;
   processes_.push_back(std::move(p));
   return *processes_.back();
 }
@@ -90,8 +90,8 @@ std::vector<Process*> Machine::processes() {
   return out;
 }
 
-RunResult Machine::run(const ProcessSpec& spec, const std::function<DWORD()>& body) {
-  Process& process = create_process(spec);
+RunResult Machine::run(const ProcessSpec& process_desc, const std::function<DWORD()>& body) {
+  Process& process = create_process(process_desc);
   DWORD code;
   {
     AsProcess as(*this, process);

@@ -216,15 +216,15 @@ VirtualPrinterSetup virtual_printer_setup(const json& entry) {
   return setup;
 }
 
-ProcessSpec process_spec(const json& entry, ProcessSpec spec) {
-  if (entry.contains("image")) spec.image_path = wide(entry["image"], "image");
-  if (entry.contains("command_line")) spec.command_line = wide(entry["command_line"], "command_line");
-  if (entry.contains("session")) spec.session_id = entry["session"].get<DWORD>();
-  if (entry.contains("user_sid")) spec.user_sid = wide(entry["user_sid"], "user_sid");
-  if (entry.contains("current_directory")) spec.current_directory = wide(entry["current_directory"], "current_directory");
+ProcessSpec process_spec(const json& entry, ProcessSpec process_desc) {
+  if (entry.contains("image")) process_desc.image_path = wide(entry["image"], "image");
+  if (entry.contains("command_line")) process_desc.command_line = wide(entry["command_line"], "command_line");
+  if (entry.contains("session")) process_desc.session_id = entry["session"].get<DWORD>();
+  if (entry.contains("user_sid")) process_desc.user_sid = wide(entry["user_sid"], "user_sid");
+  if (entry.contains("current_directory")) process_desc.current_directory = wide(entry["current_directory"], "current_directory");
   if (entry.contains("environment"))
-    for (const auto& [name, value] : entry["environment"].items()) spec.environment[from_utf8(name)] = wide(value, name.c_str());
-  return spec;
+    for (const auto& [name, value] : entry["environment"].items()) process_desc.environment[from_utf8(name)] = wide(value, name.c_str());
+  return process_desc;
 }
 
 }  // namespace

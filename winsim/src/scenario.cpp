@@ -123,6 +123,6 @@ Scenario& Scenario::virtual_printer(const VirtualPrinterSetup& setup) {
   return *this;
 }
 
-Process& Scenario::process(const ProcessSpec& spec) { return machine_.create_process(spec); }
+Process& Scenario::process(const ProcessSpec& process_desc) { return machine_.create_process(process_desc); }
 
 }  // namespace winsim

@@ -36,11 +36,11 @@ int main(int argc, char** argv) {
   fs.create_directory(kHostDirectory);
   fs.mount_host_directory(kSupportDirectory, ZELT_ENGINE_DIR);
 
-  winsim::ProcessSpec spec;
-  spec.image_path = kHostImage;
-  spec.current_directory = kHostDirectory;
-  spec.environment[kSupportVariable] = kSupportDirectory;
-  winsim::RunResult run = machine.run(spec, [&]() -> DWORD {
+  winsim::ProcessSpec process_desc;
+  process_desc.image_path = kHostImage;
+  process_desc.current_directory = kHostDirectory;
+  process_desc.environment[kSupportVariable] = kSupportDirectory;
+  winsim::RunResult run = machine.run(process_desc, [&]() -> DWORD {
     std::vector<std::wstring> arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(Widen(argv[i]));
     std::wstring error;

@@ -58,12 +58,12 @@ class Machine {
   // outside of run().
   Process& ambient_process() { return *ambient_; }
   Process& current_process() { return *current_; }
-  Process& create_process(const ProcessSpec& spec);  // a record; its code does not run
+  Process& create_process(const ProcessSpec& process_desc);  // a record; its code does not run
   Process* find_process(DWORD id);
   std::vector<Process*> processes();
 
-  // Runs `body` as a new process made from `spec`; its handles are closed when it returns.
-  RunResult run(const ProcessSpec& spec, const std::function<DWORD()>& body);
+  // Runs `body` as a new process made from `process_desc`; its handles are closed when it returns.
+  RunResult run(const ProcessSpec& process_desc, const std::function<DWORD()>& body);
 
   // Makes `process` the caller of every Windows function until the scope ends.
   class AsProcess {

@@ -57,7 +57,7 @@ class Scenario {
   Scenario& virtual_printer(const VirtualPrinterSetup& setup = {});
 
   // A process record (a tray, Explorer, a lock holder) whose code does not run.
-  Process& process(const ProcessSpec& spec);
+  Process& process(const ProcessSpec& process_desc);
 
   Machine& machine() { return machine_; }
 
@@ -69,7 +69,7 @@ class Scenario {
 // std::invalid_argument naming the offending entry when the description is malformed.
 void apply_machine_description(Machine& machine, const nlohmann::json& description);
 
-// The process a description asks to run (its "run" section), over the spec's defaults.
+// The process a description asks to run (its "run" section), over the defaults of ProcessSpec.
 ProcessSpec run_spec_from_description(const nlohmann::json& description);
 
 // Faults and crash points of a description's "faults" section, armed on `machine`.

@@ -269,9 +269,9 @@ TEST_F(FileSystemModel, HostBackedDirectoriesShowTheHostFiles) {
 
 TEST_F(FileSystemModel, AnotherProcessHoldsAFileUntilItsScheduledRelease) {
   fs.create_file(L"C:\\Program Files\\ZELT\\zeltvpcleanup.exe", "MZ");
-  winsim::ProcessSpec spec;
-  spec.image_path = L"C:\\Windows\\explorer.exe";
-  winsim::Process& holder = machine.create_process(spec);
+  winsim::ProcessSpec process_desc;
+  process_desc.image_path = L"C:\\Windows\\explorer.exe";
+  winsim::Process& holder = machine.create_process(process_desc);
   fs.hold_open(holder, L"C:\\Program Files\\ZELT\\zeltvpcleanup.exe", GENERIC_READ, 0, 2000);
 
   const wchar_t* exe = L"C:\\Program Files\\ZELT\\zeltvpcleanup.exe";
@@ -323,9 +323,9 @@ TEST_F(FileSystemModel, NetworkAndDevicePathsAreNotOnAnyDisk) {
 }
 
 TEST_F(FileSystemModel, RelativePathsFollowTheProcessDirectory) {
-  winsim::ProcessSpec spec;
-  spec.current_directory = L"C:\\Windows\\Temp";
-  machine.run(spec, [] {
+  winsim::ProcessSpec process_desc;
+  process_desc.current_directory = L"C:\\Windows\\Temp";
+  machine.run(process_desc, [] {
     Handle h(CreateFileW(L"rel.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
     return h.valid() ? 0u : GetLastError();
   });

@@ -66,10 +66,10 @@ TEST(Faults, PredicateSeesTheSubject) {
 
 TEST(Process, RunGivesTheProgramItsOwnIdentityAndClosesItsHandlesAtExit) {
   winsim::Machine m;
-  winsim::ProcessSpec spec;
-  spec.image_path = L"C:\\Apps\\tool.exe";
-  spec.command_line = L"\"C:\\Apps\\tool.exe\" --x";
-  spec.session_id = 3;
+  winsim::ProcessSpec process_desc;
+  process_desc.image_path = L"C:\\Apps\\tool.exe";
+  process_desc.command_line = L"\"C:\\Apps\\tool.exe\" --x";
+  process_desc.session_id = 3;
   DWORD seen_pid = 0;
   struct Dummy : winsim::KernelObject {
     bool* released;
@@ -78,7 +78,7 @@ TEST(Process, RunGivesTheProgramItsOwnIdentityAndClosesItsHandlesAtExit) {
     const char* type_name() const override { return "Dummy"; }
   };
   bool released = false;
-  auto result = m.run(spec, [&]() -> DWORD {
+  auto result = m.run(process_desc, [&]() -> DWORD {
     seen_pid = GetCurrentProcessId();
     EXPECT_STREQ(GetCommandLineW(), L"\"C:\\Apps\\tool.exe\" --x");
     DWORD session = 0;
@@ -120,9 +120,9 @@ TEST(Process, CrashPointEndsTheProcessAndLaterCallsHaveNoEffect) {
 
 TEST(ProcessEnvironment, TempPathFromTmpThenTempWithOneTrailingBackslash) {
   winsim::Machine m;
-  winsim::ProcessSpec spec;
-  spec.environment[L"TMP"] = L"D:\\Scratch";
-  m.run(spec, []() -> DWORD {
+  winsim::ProcessSpec process_desc;
+  process_desc.environment[L"TMP"] = L"D:\\Scratch";
+  m.run(process_desc, []() -> DWORD {
     wchar_t buffer[4];
     EXPECT_EQ(GetTempPathW(4, buffer), 12u);  // needed, with the terminator
     wchar_t full[MAX_PATH];
@@ -134,9 +134,9 @@ TEST(ProcessEnvironment, TempPathFromTmpThenTempWithOneTrailingBackslash) {
 
 TEST(GetModuleFileNameW, TruncatesAndReportsInsufficientBuffer) {
   winsim::Machine m;
-  winsim::ProcessSpec spec;
-  spec.image_path = L"C:\\x\\prog.exe";
-  m.run(spec, []() -> DWORD {
+  winsim::ProcessSpec process_desc;
+  process_desc.image_path = L"C:\\x\\prog.exe";
+  m.run(process_desc, []() -> DWORD {
     wchar_t small[5];
     EXPECT_EQ(GetModuleFileNameW(nullptr, small, 5), 5u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));

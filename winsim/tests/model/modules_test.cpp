@@ -27,10 +27,10 @@ std::wstring module_file(HMODULE module) {
   return std::wstring(path, length);
 }
 
-// Runs `body` as a process of `spec`; `body` may use ASSERT_*.
+// Runs `body` as a process of `process_desc`; `body` may use ASSERT_*.
 template <class Body>
-void run(winsim::Machine& machine, const winsim::ProcessSpec& spec, Body body) {
-  machine.run(spec, [&]() -> DWORD {
+void run(winsim::Machine& machine, const winsim::ProcessSpec& process_desc, Body body) {
+  machine.run(process_desc, [&]() -> DWORD {
     body();
     return 0;
   });
@@ -44,9 +44,9 @@ class ModuleLoading : public testing::Test {
 };
 
 TEST_F(ModuleLoading, FindsTheModuleThroughTheCurrentDirectoryAndResolvesItsExports) {
-  winsim::ProcessSpec spec;
-  spec.current_directory = L"C:\\Host\\Engine";
-  run(machine, spec, [&] {
+  winsim::ProcessSpec process_desc;
+  process_desc.current_directory = L"C:\\Host\\Engine";
+  run(machine, process_desc, [&] {
     HMODULE module = LoadLibraryW(kModule);
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module_file(module), L"C:\\Host\\Engine\\WinsimFixture.dll");
@@ -69,10 +69,10 @@ TEST_F(ModuleLoading, SearchOrderPathsAndFailures) {
   auto& fs = winsim::file_system(machine);
   fs.mount_host_directory(L"C:\\App", WINSIM_FIXTURE_MODULES);
   fs.create_file(L"C:\\Host\\Engine\\Simulated.dll", "MZ only in the simulation");
-  winsim::ProcessSpec spec;
-  spec.image_path = L"C:\\App\\host.exe";
-  spec.current_directory = L"C:\\Host\\Engine";
-  run(machine, spec, [&] {
+  winsim::ProcessSpec process_desc;
+  process_desc.image_path = L"C:\\App\\host.exe";
+  process_desc.current_directory = L"C:\\Host\\Engine";
+  run(machine, process_desc, [&] {
     // The program's own directory comes before the current directory.
     HMODULE first = LoadLibraryW(L"winsimfixture");  // ".dll" is implied
     ASSERT_NE(first, nullptr);
@@ -107,9 +107,9 @@ TEST_F(ModuleLoading, SearchOrderPathsAndFailures) {
 }
 
 TEST_F(ModuleLoading, ReferenceCountsDecideWhenTheLibraryIsUnloaded) {
-  winsim::ProcessSpec spec;
-  spec.current_directory = L"C:\\Host\\Engine";
-  run(machine, spec, [&] {
+  winsim::ProcessSpec process_desc;
+  process_desc.current_directory = L"C:\\Host\\Engine";
+  run(machine, process_desc, [&] {
     HMODULE module = LoadLibraryW(kModule);
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(LoadLibraryW(kModule), module);
@@ -139,11 +139,11 @@ TEST_F(ModuleLoading, ReferenceCountsDecideWhenTheLibraryIsUnloaded) {
 }
 
 TEST_F(ModuleLoading, ModulesBelongToTheProcessThatLoadedThem) {
-  winsim::ProcessSpec spec;
-  spec.current_directory = L"C:\\Host\\Engine";
+  winsim::ProcessSpec process_desc;
+  process_desc.current_directory = L"C:\\Host\\Engine";
   HMODULE module = nullptr;
-  winsim::Process& other = machine.create_process(spec);
-  run(machine, spec, [&] {
+  winsim::Process& other = machine.create_process(process_desc);
+  run(machine, process_desc, [&] {
     module = LoadLibraryW(kModule);
     EXPECT_NE(module, nullptr);
     winsim::Machine::AsProcess as(machine, other);

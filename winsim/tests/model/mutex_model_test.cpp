@@ -14,11 +14,11 @@ namespace {
 constexpr const wchar_t* kName = L"Global\\winsim.model.lock";
 
 winsim::Process& user_process(winsim::Machine& m, DWORD session = 1) {
-  winsim::ProcessSpec spec;
-  spec.image_path = L"C:\\Users\\u\\tool.exe";
-  spec.user_sid = L"S-1-5-21-1-2-3-1001";
-  spec.session_id = session;
-  return m.create_process(spec);
+  winsim::ProcessSpec process_desc;
+  process_desc.image_path = L"C:\\Users\\u\\tool.exe";
+  process_desc.user_sid = L"S-1-5-21-1-2-3-1001";
+  process_desc.session_id = session;
+  return m.create_process(process_desc);
 }
 
 winsim::Process& admin_process(winsim::Machine& m) {

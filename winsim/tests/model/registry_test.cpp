@@ -43,9 +43,9 @@ TEST(RegistryModel, CurrentUserIsTheHiveOfTheCallingProcessesAccount) {
   reg.set_string(L"HKU\\" + bob + L"\\Software\\TarnDocuments", L"host_Log", L"C:\\bob.log");
 
   for (const auto& [sid, expected] : {std::pair{alice, L"C:\\alice.log"}, std::pair{bob, L"C:\\bob.log"}}) {
-    winsim::ProcessSpec spec;
-    spec.user_sid = sid;
-    m.run(spec, [&]() -> DWORD {
+    winsim::ProcessSpec process_desc;
+    process_desc.user_sid = sid;
+    m.run(process_desc, [&]() -> DWORD {
       EXPECT_EQ(read_text(HKEY_CURRENT_USER, L"Software\\TarnDocuments", L"host_Log"), expected);
       Key user;
       EXPECT_EQ(RegOpenCurrentUser(KEY_READ, user.out()), ERROR_SUCCESS);
@@ -112,9 +112,9 @@ TEST(RegistryModel, LinksAreFollowedUnlessOpenedAsThemselves) {
   reg.set_dword(L"HKLM\\SOFTWARE\\Target", L"Secret", 42);
   reg.create_link(user + L"\\Software\\ZELT", L"HKLM\\SOFTWARE\\Target");
 
-  winsim::ProcessSpec spec;
-  spec.user_sid = L"S-1-5-21-1-2-3-1001";
-  m.run(spec, [&]() -> DWORD {
+  winsim::ProcessSpec process_desc;
+  process_desc.user_sid = L"S-1-5-21-1-2-3-1001";
+  m.run(process_desc, [&]() -> DWORD {
     Key followed;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\ZELT", 0, KEY_QUERY_VALUE, followed.out()), ERROR_SUCCESS);
     DWORD value = 0, size = sizeof value, type = 0;
@@ -132,7 +132,7 @@ TEST(RegistryModel, LinksAreFollowedUnlessOpenedAsThemselves) {
   });
   // A link whose target is gone leads nowhere.
   reg.delete_key(L"HKLM\\SOFTWARE\\Target");
-  m.run(spec, [&]() -> DWORD {
+  m.run(process_desc, [&]() -> DWORD {
     Key key;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\ZELT", 0, KEY_READ, key.out()), ERROR_FILE_NOT_FOUND);
     return 0;

@@ -42,10 +42,10 @@ TEST(MachineDescription, SetsUpFilesLinksRegistryServicesAndTheRun) {
             std::optional<DWORD>(1));
   EXPECT_EQ(m.component<winsim::ServiceControlManager>().find(L"Spooler")->state(), static_cast<DWORD>(SERVICE_PAUSED));
 
-  winsim::ProcessSpec spec = winsim::run_spec_from_description(description);
-  EXPECT_EQ(spec.image_path, L"C:\\App\\a.exe");
-  EXPECT_EQ(spec.session_id, 2u);
-  m.run(spec, []() -> DWORD {
+  winsim::ProcessSpec process_desc = winsim::run_spec_from_description(description);
+  EXPECT_EQ(process_desc.image_path, L"C:\\App\\a.exe");
+  EXPECT_EQ(process_desc.session_id, 2u);
+  m.run(process_desc, []() -> DWORD {
     wchar_t temp[MAX_PATH];
     EXPECT_EQ(GetTempPathW(MAX_PATH, temp), 0u);  // the armed fault
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));

@@ -21,9 +21,9 @@ constexpr ACCESS_MASK kReadData = 0x1;
 constexpr ACCESS_MASK kWriteData = 0x2;
 
 winsim::Process& process_as(winsim::Machine& m, const wchar_t* user, bool elevated) {
-  winsim::ProcessSpec spec;
-  spec.user_sid = user;
-  winsim::Process& p = m.create_process(spec);
+  winsim::ProcessSpec process_desc;
+  process_desc.user_sid = user;
+  winsim::Process& p = m.create_process(process_desc);
   security::set_elevated(p, elevated);
   return p;
 }

@@ -1,11 +1,9 @@
 #include "owner_mutation_lock.h"
 
-#include <sddl.h>
-
 #include <string>
 
-#include "local_memory.h"
 #include "scoped_handle.h"
+#include "sddl_security_attributes.h"
 #include "security_match.h"
 
 namespace virtual_printer {
@@ -18,18 +16,10 @@ bool AcquireNamedMutex(std::wstring_view name, std::wstring_view sddl, DWORD wai
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  const std::wstring sddl_text(sddl);
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl_text.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
-    return false;
-  ScopedLocalMemory descriptor_memory(descriptor);
-
-  SECURITY_ATTRIBUTES attributes{};
-  attributes.nLength = sizeof attributes;
-  attributes.lpSecurityDescriptor = descriptor;
-  attributes.bInheritHandle = FALSE;
+  SddlSecurityAttributes attributes(sddl);
+  if (!attributes.valid()) return false;
   const std::wstring name_text(name);
-  mutex.reset(CreateMutexW(&attributes, FALSE, name_text.c_str()));
+  mutex.reset(CreateMutexW(attributes.get(), FALSE, name_text.c_str()));
   if (!mutex.valid()) return false;
   // Created now or opened: a mutex of that name with any other security is never waited on.
   if (!SecurityMatchesSddl(mutex.get(), SE_KERNEL_OBJECT, sddl)) {

@@ -1,13 +1,12 @@
 #include "protected_file.h"
 
 #include <objbase.h>
-#include <sddl.h>
 
 #include <climits>
 #include <limits>
 #include <string>
 
-#include "local_memory.h"
+#include "sddl_security_attributes.h"
 #include "security_match.h"
 
 namespace virtual_printer {
@@ -84,19 +83,11 @@ void DeleteTemporary(const std::wstring& path) {
 bool CreateProtectedFile(std::wstring_view path, bool create, DWORD access, DWORD share, std::wstring_view sddl,
                          ScopedHandle& file) {
   file.reset();
-  const std::wstring sddl_text(sddl);
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl_text.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
-    return false;
-  ScopedLocalMemory descriptor_memory(descriptor);
-
-  SECURITY_ATTRIBUTES attributes{};
-  attributes.nLength = sizeof attributes;
-  attributes.lpSecurityDescriptor = descriptor;
-  attributes.bInheritHandle = FALSE;
+  SddlSecurityAttributes attributes(sddl);
+  if (!attributes.valid()) return false;
   const std::wstring name(path);
   ScopedHandle opened(CreateFileW(
-      name.c_str(), access | READ_CONTROL | FILE_READ_ATTRIBUTES, share, create ? &attributes : nullptr,
+      name.c_str(), access | READ_CONTROL | FILE_READ_ATTRIBUTES, share, create ? attributes.get() : nullptr,
       create ? CREATE_NEW : OPEN_EXISTING,
       create ? FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OPEN_REPARSE_POINT | FILE_ATTRIBUTE_NORMAL
              : FILE_FLAG_OPEN_REPARSE_POINT | FILE_ATTRIBUTE_NORMAL,

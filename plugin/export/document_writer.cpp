@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "export/create_element.h"
 #include "export/layout_geometry.h"
 #include "framework/type_codes.h"
 #include "json/write_quoted.h"
@@ -40,6 +41,7 @@ void DocumentWriter::Write(void* native_document) {
   layout_ = model_->GetLayout();
   if (auto section = model_->GetDefaultSection()) even_pages_ = section->HasDifferentHeaderFooterForEvenPages_get();
   if (layout_) layout_pages_ = layout_->GetLayoutObjects();
+  state_ = std::make_unique<ExportState>(model_, layout_);
 
   auto header = std::make_shared<json::Dictionary>();
   header->Set(kProducerKey, json::Value(kProducer));
@@ -69,6 +71,7 @@ void DocumentWriter::Write(void* native_document) {
 
 void DocumentWriter::WriteSection(Model::Plumbing::Section& section) {
   if (!current_ || !paginate_) NewPage();
+  list_context_.reset();
   for (const auto& object : section.GetTarnObjects()) {
     if (!object) continue;
     int index = GetPageOf(*object);
@@ -79,7 +82,7 @@ void DocumentWriter::WriteSection(Model::Plumbing::Section& section) {
       // Tables of contents have a writer of their own.
       continue;
     }
-    CreateElement(context, *current_->elements, *object);
+    CreateElement(context, *state_, *current_->elements, *object, list_context_, nullptr, GroupOffset{});
   }
 }
 
@@ -171,13 +174,4 @@ std::shared_ptr<json::Dictionary> DocumentWriter::PageToJson(const Page& page) {
   result->Set(kPropertiesKey, json::Value(properties));
   result->Set(kElementsKey, json::Value(elements));
   return result;
-}
-
-void DocumentWriter::CreateElement(const CDeviceContext& context, json::Array& target,
-                                   Model::Plumbing::TarnObject& object) {
-  // Each element kind (paragraphs, tables, shapes, ...) is written by its own writer, given
-  // the page's device context; a kind without a writer writes nothing.
-  (void)context;
-  (void)target;
-  (void)object;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "export/device_context.h"
+#include "export/export_state.h"
 #include "export/page.h"
 #include "framework/model.h"
 #include "json/dictionary.h"
@@ -38,8 +39,6 @@ class DocumentWriter {
   void CreatePage();
   void FlushPage();
   void NewPage();
-  void CreateElement(const CDeviceContext& context, json::Array& target,
-                     TarnFramework::Model::Plumbing::TarnObject& object);
 
   std::ostream& out_;
   bool paginate_;
@@ -48,6 +47,8 @@ class DocumentWriter {
   bool nothing_written_ = true;
   std::shared_ptr<TarnFramework::Model::CoreModel> model_;
   std::shared_ptr<TarnFramework::Model::Layout::LayoutDocument> layout_;
+  std::unique_ptr<ExportState> state_;
+  ListContext list_context_;
   std::vector<std::shared_ptr<TarnFramework::Model::Layout::LayoutObject>> layout_pages_;
   bool even_pages_ = false;
   std::vector<std::shared_ptr<Page>> pages_;

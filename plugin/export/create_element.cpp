@@ -1,5 +1,7 @@
 #include "export/create_element.h"
 
+#include "export/shape_writers.h"
+
 namespace Plumbing = TarnFramework::Model::Plumbing;
 
 void CreateElement(CDeviceContext context, ExportState& state, json::Array& target, Plumbing::TarnObject& object,
@@ -7,9 +9,20 @@ void CreateElement(CDeviceContext context, ExportState& state, json::Array& targ
   // Writers of the element kinds are dispatched here, paragraphs first (they keep the list
   // open); a class without a writer writes nothing.
   list_context.reset();
-  (void)context;
-  (void)state;
-  (void)target;
-  (void)rects;
-  (void)offset;
+  if (auto* text_box = dynamic_cast<Plumbing::TextBox*>(&object)) {
+    CreateTextBox(context, state, target, *text_box, rects, offset);
+    return;
+  }
+  if (auto* image = dynamic_cast<Plumbing::ImageShape*>(&object)) {
+    CreateImage(context, state, target, *image, rects, offset);
+    return;
+  }
+  if (auto* group = dynamic_cast<Plumbing::Group*>(&object)) {
+    CreateGroup(context, state, target, *group, rects, offset);
+    return;
+  }
+  if (auto* graphic = dynamic_cast<Plumbing::Graphic*>(&object)) {
+    CreateGraphic(context, state, target, *graphic, rects, offset);
+    return;
+  }
 }

@@ -57,8 +57,13 @@ void DocumentWriter::Write(void* native_document) {
 
   if (auto topic = model_->GetTopic()) {
     for (const auto& object : topic->GetTarnObjects()) {
-      if (auto* section = dynamic_cast<Model::Plumbing::Section*>(object.get())) WriteSection(*section);
-      // Headers and footers come with their own writer; other topic objects are not content.
+      if (auto* section = dynamic_cast<Model::Plumbing::Section*>(object.get())) {
+        WriteSection(*section);
+      } else if (auto* block = dynamic_cast<Model::Plumbing::HeaderFooterBlockCollection*>(object.get())) {
+        // Templates are placed on the page as laid out, independent of any one page's transform.
+        header_footers_ = CreateHeaderFooterCollection(CDeviceContext(), *state_, *block, even_pages_, header_footers_);
+      }
+      // Other topic objects are not content.
     }
   }
   if (layout_) {
@@ -131,6 +136,8 @@ void DocumentWriter::CreatePage() {
   page->number = static_cast<int>(pages_.size()) + 1;
   page->rotation = model_->GetPageWasAutoRotated(static_cast<uint32_t>(page->number));
   page->elements = std::make_shared<json::Array>();
+  page->header_footers = header_footers_;
+  ChooseHeaderFooter(pages_, *page);
   int pages_seen = 0;
   for (const auto& layout_object : layout_pages_) {
     if (!layout_object || layout_object->GetObjectType() != Model::Layout::kLayoutPageType) continue;
@@ -156,7 +163,11 @@ void DocumentWriter::FlushPage() {
 
 void DocumentWriter::NewPage() {
   FlushPage();
-  if (current_) current_->elements.reset();
+  if (current_) {
+    current_->elements.reset();
+    current_->header.reset();
+    current_->footer.reset();
+  }
   CreatePage();
 }
 
@@ -169,7 +180,9 @@ std::shared_ptr<json::Dictionary> DocumentWriter::PageToJson(const Page& page) {
     properties->Set(kHeightKey, json::Value(page.height));
   }
   auto elements = std::make_shared<json::Array>();
+  if (page.header && page.header->contents && !page.header->contents->Empty()) HeaderFooterToJson(*page.header, *elements);
   if (page.elements) elements->Append(*page.elements);
+  if (page.footer && page.footer->contents && !page.footer->contents->Empty()) HeaderFooterToJson(*page.footer, *elements);
   auto result = std::make_shared<json::Dictionary>();
   result->Set(kPropertiesKey, json::Value(properties));
   result->Set(kElementsKey, json::Value(elements));

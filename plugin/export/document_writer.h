@@ -8,6 +8,7 @@
 
 #include "export/device_context.h"
 #include "export/export_state.h"
+#include "export/header_footer.h"
 #include "export/page.h"
 #include "framework/model.h"
 #include "json/dictionary.h"
@@ -51,6 +52,8 @@ class DocumentWriter {
   ListContext list_context_;
   std::vector<std::shared_ptr<TarnFramework::Model::Layout::LayoutObject>> layout_pages_;
   bool even_pages_ = false;
+  // The headers and footers of the latest block; pages created from now on take them.
+  std::shared_ptr<HeaderFooterCollection> header_footers_;
   std::vector<std::shared_ptr<Page>> pages_;
   std::shared_ptr<Page> current_;
 };

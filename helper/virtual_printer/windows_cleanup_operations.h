@@ -3,7 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
+#include "reporting.h"
+#include "virtual_printer/cleanup_operations.h"
 #include "virtual_printer/spooler_control.h"
 
 namespace virtual_printer {
@@ -12,24 +16,41 @@ class WindowsCleanupOperations {
  public:
   // The code the cleanup flow returns when a step fails: 10 conflict with the contract,
   // 11 a probe or Windows call failed, 12 something is still present or in use.
-  static constexpr int32_t kStillPresentFailureCode = 12;
+  static constexpr int32_t kStillPresentFailureCode = virtual_printer::kStillPresentFailureCode;
 
   explicit WindowsCleanupOperations(int32_t failure_code = kStillPresentFailureCode);
   WindowsCleanupOperations(const WindowsCleanupOperations&) = delete;
   WindowsCleanupOperations& operator=(const WindowsCleanupOperations&) = delete;
 
-  int32_t LastFailureCode() const { return failure_code_; }
-
+  OwnerState ReadOwnerInstallPath(std::wstring& path);
   // The spooler for the cleanup: the first preparation captures its state, the restore
   // brings that state back.
   bool PrepareSpoolerForCleanupInspection();
   bool RestoreOriginalSpoolerState();
-  bool StartSpooler();
+  ContractInspection InspectCleanupContract(std::wstring_view target_directory);
+  bool DeleteRunValue();
+  bool DeletePrinterPort();
   bool StopSpooler();
+  bool DeletePortMonitor();
+  bool DeleteSystemDlls();
+  bool StartSpooler();
+  bool DeleteLocalPayload(std::wstring_view target_directory);
+  bool DeleteOwnerMarker();
+  bool VerifyCleanupPostconditions(std::wstring_view target_directory);
+  int32_t RecoverOwnerlessLegacy(std::wstring_view target_directory);
+  void WaitBeforeRetry();
+  bool CompareDirectoryIdentity(std::wstring_view first, std::wstring_view second);
+  void ReportFailure(std::wstring_view step, DWORD error);
+  int32_t LastFailureCode() const { return failure_code_; }
+  bool DriverDeletionBlocked() const { return driver_deletion_blocked_; }
 
  private:
+  // Every step reports through ReportFailure.
+  FailureReporter Reporter();
+
   int32_t failure_code_;
   SpoolerCapture spooler_capture_;
+  bool driver_deletion_blocked_ = false;
 };
 
 }  // namespace virtual_printer

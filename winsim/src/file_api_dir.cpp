@@ -4,6 +4,7 @@
 #include <winsim/api_call.h>
 #include <winsim/filesystem.h>
 #include <winsim/fs_api.h>
+#include <winsim/mapped_images.h>
 
 using winsim::ApiCall;
 
@@ -71,6 +72,8 @@ BOOL WINAPI DeleteFileW(LPCWSTR path) {
   if (node.directory) return call.fail(FALSE, ERROR_ACCESS_DENIED);
   if (DWORD conflict = winsim::share_conflict(node, DELETE, kShareAll)) return call.fail(FALSE, conflict);
   if (node.attributes & FILE_ATTRIBUTE_READONLY) return call.fail(FALSE, ERROR_ACCESS_DENIED);
+  // A loaded image cannot be deleted, open handle or not.
+  if (call.machine().component<winsim::MappedImages>().mapped(node)) return call.fail(FALSE, ERROR_ACCESS_DENIED);
   winsim::unlink_name(*r.parent, r.name, node);
   winsim::file_system(call.machine()).touch(*r.parent);
   return TRUE;

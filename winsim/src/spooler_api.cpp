@@ -3,6 +3,8 @@
 // the two-call size protocol (ERROR_INSUFFICIENT_BUFFER with the size needed and a count of 0).
 #include <windows.h>
 #include <winsim/api_call.h>
+#include <winsim/filesystem.h>
+#include <winsim/security.h>
 #include <winsim/spooler.h>
 #include <winspool.h>
 
@@ -23,11 +25,53 @@ class PrinterObject : public winsim::KernelObject {
  public:
   const char* type_name() const override { return "Printer"; }
   bool server = false;
-  std::wstring queue;
+  uint64_t queue = 0;  // the queue's id: a queue of the same name added later is another one
   uint64_t run = 0;
 };
 
 Spooler& spooler(ApiCall& call) { return call.machine().component<Spooler>(); }
+
+// Generic rights as the spooler maps them, for servers and for queues.
+constexpr ACCESS_MASK kServerRead = READ_CONTROL | SERVER_ACCESS_ENUMERATE;
+constexpr ACCESS_MASK kServerWrite = READ_CONTROL | SERVER_ACCESS_ADMINISTER | SERVER_ACCESS_ENUMERATE;
+constexpr ACCESS_MASK kPrinterUse = READ_CONTROL | PRINTER_ACCESS_USE;
+
+ACCESS_MASK map_generic(ACCESS_MASK access, bool server) {
+  ACCESS_MASK mapped = access & ~(GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | GENERIC_ALL);
+  if (access & GENERIC_READ) mapped |= server ? kServerRead : kPrinterUse;
+  if (access & GENERIC_WRITE) mapped |= server ? kServerWrite : kPrinterUse;
+  if (access & GENERIC_EXECUTE) mapped |= server ? kServerRead : kPrinterUse;
+  if (access & GENERIC_ALL) mapped |= server ? SERVER_ALL_ACCESS : PRINTER_ALL_ACCESS;
+  return mapped;
+}
+
+// The default printer security: everyone may print and enumerate, administrators may do
+// everything else.
+bool access_allowed(ApiCall& call, ACCESS_MASK access, bool server) {
+  if (winsim::security::is_elevated(call.process())) return true;
+  const ACCESS_MASK everyone = server ? kServerRead : kPrinterUse;
+  return (access & ~everyone) == 0;
+}
+
+// The queue a handle names, or the error to fail with.
+winsim::PrintQueue* handle_queue(ApiCall& call, const PrinterObject& object, DWORD* error) {
+  *error = ERROR_SUCCESS;
+  if (!spooler(call).available()) {
+    *error = RPC_S_SERVER_UNAVAILABLE;
+    return nullptr;
+  }
+  // A handle from before the spooler's last start names nothing the spooler knows now.
+  winsim::PrintQueue* queue =
+      object.run == spooler(call).run() && !object.server ? spooler(call).find_queue(object.queue) : nullptr;
+  if (queue == nullptr) *error = ERROR_INVALID_HANDLE;
+  return queue;
+}
+
+bool known_environment(std::wstring_view environment) {
+  for (auto env : kKnownEnvironments)
+    if (winsim::iequals(env, environment)) return true;
+  return false;
+}
 
 // Writes strings downwards from the end of the buffer; without a buffer it only counts.
 class StringPacker {
@@ -197,11 +241,7 @@ BOOL WINAPI EnumPrinterDriversW(LPWSTR server, LPWSTR environment, DWORD level, 
   if (level != 2 && level != 8) return call.fail(FALSE, ERROR_INVALID_LEVEL);
   std::wstring_view wanted = environment ? std::wstring_view(environment) : Spooler::kDefaultEnvironment;
   const bool all = winsim::iequals(wanted, kAllEnvironments);
-  if (!all) {
-    bool known = false;
-    for (auto env : kKnownEnvironments) known = known || winsim::iequals(env, wanted);
-    if (!known) return call.fail(FALSE, ERROR_INVALID_ENVIRONMENT);
-  }
+  if (!all && !known_environment(wanted)) return call.fail(FALSE, ERROR_INVALID_ENVIRONMENT);
   std::vector<const winsim::PrinterDriver*> drivers;
   for (const auto& d : spooler(call).drivers()) {
     if (all || winsim::iequals(d.environment, wanted)) drivers.push_back(&d);
@@ -284,10 +324,11 @@ BOOL WINAPI OpenPrinterW(LPWSTR printer_name, LPHANDLE printer, LPPRINTER_DEFAUL
   } else {
     const winsim::PrintQueue* queue = spooler(call).find_queue(name);
     if (queue == nullptr) return call.fail(FALSE, ERROR_INVALID_PRINTER_NAME);
-    object->queue = queue->name;
+    object->queue = queue->id;
   }
-  ACCESS_MASK access = defaults ? defaults->DesiredAccess : 0;
+  ACCESS_MASK access = map_generic(defaults ? defaults->DesiredAccess : 0, object->server);
   if (access == 0) access = object->server ? SERVER_ACCESS_ENUMERATE : PRINTER_ACCESS_USE;
+  if (!access_allowed(call, access, object->server)) return call.fail(FALSE, ERROR_ACCESS_DENIED);
   *printer = call.process().handles.insert(object, access);
   return TRUE;
 }
@@ -297,13 +338,11 @@ BOOL WINAPI GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD buffer
   if (call.blocked()) return call.fail(FALSE);
   auto object = call.process().handles.get<PrinterObject>(printer);
   if (!object) return call.fail(FALSE, ERROR_INVALID_HANDLE);
-  if (!spooler(call).available()) return call.fail(FALSE, RPC_S_SERVER_UNAVAILABLE);
-  // A handle from before the spooler's last start names nothing the spooler knows now.
-  if (object->run != spooler(call).run() || object->server) return call.fail(FALSE, ERROR_INVALID_HANDLE);
+  DWORD error = ERROR_SUCCESS;
+  const winsim::PrintQueue* queue = handle_queue(call, *object, &error);
+  if (queue == nullptr) return call.fail(FALSE, error);
   if (bytes_needed == nullptr) return call.fail(FALSE, kNullReferencePointer);
   if (level != 2) return call.fail(FALSE, ERROR_INVALID_LEVEL);
-  const winsim::PrintQueue* queue = spooler(call).find_queue(object->queue);
-  if (queue == nullptr) return call.fail(FALSE, ERROR_INVALID_HANDLE);
   return pack<PRINTER_INFO_2W>(call, std::vector<const winsim::PrintQueue*>{queue}, buffer, buffer_size, bytes_needed,
                                nullptr, fill_printer_2);
 }
@@ -314,5 +353,114 @@ BOOL WINAPI ClosePrinter(HANDLE printer) {
   if (!call.process().handles.get<PrinterObject>(printer)) return call.fail(FALSE, ERROR_INVALID_HANDLE);
   // The client's side of the handle goes whether or not the spooler still listens.
   call.process().handles.close(printer);
+  return TRUE;
+}
+
+BOOL WINAPI SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
+  ApiCall call("SetPrinterW");
+  if (call.blocked()) return call.fail(FALSE);
+  auto object = call.process().handles.get<PrinterObject>(printer);
+  if (!object) return call.fail(FALSE, ERROR_INVALID_HANDLE);
+  DWORD error = ERROR_SUCCESS;
+  winsim::PrintQueue* queue = handle_queue(call, *object, &error);
+  if (queue == nullptr) return call.fail(FALSE, error);
+  // A command goes with level 0 only. The levels that set printer data are not modelled.
+  if (command != 0 && level != 0) return call.fail(FALSE, ERROR_INVALID_PARAMETER);
+  if (level != 0) return call.fail(FALSE, ERROR_INVALID_LEVEL);
+  if (command < PRINTER_CONTROL_PAUSE || command > PRINTER_CONTROL_SET_STATUS)
+    return call.fail(FALSE, ERROR_INVALID_PRINTER_COMMAND);
+  // Only the status command carries data.
+  if ((command == PRINTER_CONTROL_SET_STATUS) != (info != nullptr)) return call.fail(FALSE, ERROR_INVALID_PARAMETER);
+  if (!(call.process().handles.find(printer)->access & PRINTER_ACCESS_ADMINISTER))
+    return call.fail(FALSE, ERROR_ACCESS_DENIED);
+  switch (command) {
+    case PRINTER_CONTROL_PAUSE:
+      queue->status |= PRINTER_STATUS_PAUSED;
+      break;
+    case PRINTER_CONTROL_RESUME:
+      queue->status &= ~static_cast<DWORD>(PRINTER_STATUS_PAUSED);
+      break;
+    case PRINTER_CONTROL_PURGE:
+      spooler(call).purge_jobs(queue->name);
+      break;
+    default: {
+      // Paused and pending deletion are the spooler's to set.
+      constexpr DWORD kKept = PRINTER_STATUS_PAUSED | PRINTER_STATUS_PENDING_DELETION;
+      DWORD status = 0;
+      std::memcpy(&status, info, sizeof status);
+      queue->status = (queue->status & kKept) | (status & ~kKept);
+      break;
+    }
+  }
+  return TRUE;
+}
+
+BOOL WINAPI DeletePrinter(HANDLE printer) {
+  ApiCall call("DeletePrinter");
+  if (call.blocked()) return call.fail(FALSE);
+  auto object = call.process().handles.get<PrinterObject>(printer);
+  if (!object) return call.fail(FALSE, ERROR_INVALID_HANDLE);
+  DWORD error = ERROR_SUCCESS;
+  winsim::PrintQueue* queue = handle_queue(call, *object, &error);
+  if (queue == nullptr) return call.fail(FALSE, error);
+  if (!(call.process().handles.find(printer)->access & DELETE)) return call.fail(FALSE, ERROR_ACCESS_DENIED);
+  // The handle stays open; the caller still closes it.
+  spooler(call).delete_queue(queue->name);
+  return TRUE;
+}
+
+BOOL WINAPI DeletePrinterDriverExW(LPWSTR server, LPWSTR environment, LPWSTR driver_name, DWORD delete_flags,
+                                   DWORD version) {
+  ApiCall call("DeletePrinterDriverExW", driver_name);
+  if (call.blocked()) return call.fail(FALSE);
+  if (DWORD error = check_server(call, server); error != ERROR_SUCCESS) return call.fail(FALSE, error);
+  if (!spooler(call).available()) return call.fail(FALSE, RPC_S_SERVER_UNAVAILABLE);
+  constexpr DWORD kKnownFlags = DPD_DELETE_UNUSED_FILES | DPD_DELETE_SPECIFIC_VERSION | DPD_DELETE_ALL_FILES;
+  if (driver_name == nullptr || (delete_flags & ~kKnownFlags) != 0) return call.fail(FALSE, ERROR_INVALID_PARAMETER);
+  std::wstring_view env = environment ? std::wstring_view(environment) : Spooler::kDefaultEnvironment;
+  if (!known_environment(env)) return call.fail(FALSE, ERROR_INVALID_ENVIRONMENT);
+  if (!winsim::security::is_elevated(call.process())) return call.fail(FALSE, ERROR_ACCESS_DENIED);
+
+  // Every version of the driver in that environment, or the one asked for.
+  const bool specific = (delete_flags & DPD_DELETE_SPECIFIC_VERSION) != 0;
+  auto chosen = [&](const winsim::PrinterDriver& d) {
+    return winsim::iequals(d.name, driver_name) && winsim::iequals(d.environment, env) &&
+           (!specific || d.version == version);
+  };
+  std::vector<winsim::PrinterDriver*> drivers;
+  for (auto& d : spooler(call).drivers())
+    if (chosen(d)) drivers.push_back(&d);
+  if (drivers.empty()) return call.fail(FALSE, ERROR_UNKNOWN_PRINTER_DRIVER);
+  for (winsim::PrinterDriver* d : drivers) {
+    if (d->busy_answers > 0) {
+      --d->busy_answers;
+      return call.fail(FALSE, ERROR_BUSY);
+    }
+  }
+  for (winsim::PrinterDriver* d : drivers)
+    if (spooler(call).driver_in_use(*d)) return call.fail(FALSE, ERROR_PRINTER_DRIVER_IN_USE);
+
+  std::vector<std::wstring> files;
+  for (const winsim::PrinterDriver* d : drivers) {
+    for (const std::wstring* f : {&d->driver_path, &d->data_file, &d->config_file, &d->help_file})
+      if (!f->empty()) files.push_back(*f);
+    files.insert(files.end(), d->dependent_files.begin(), d->dependent_files.end());
+  }
+  std::erase_if(spooler(call).drivers(), chosen);
+  // Without a file flag the files stay; with one, those no remaining driver names go.
+  if (delete_flags & (DPD_DELETE_UNUSED_FILES | DPD_DELETE_ALL_FILES)) {
+    auto& fs = winsim::file_system(call.machine());
+    for (const std::wstring& file : files) {
+      bool used = false;
+      for (const auto& d : spooler(call).drivers()) {
+        for (const std::wstring* f : {&d.driver_path, &d.data_file, &d.config_file, &d.help_file})
+          used = used || winsim::iequals(*f, file);
+        for (const std::wstring& f : d.dependent_files) used = used || winsim::iequals(f, file);
+      }
+      // Driver files are named by full paths; anything else names no file.
+      const bool absolute = file.size() > 2 && file[1] == L':' && file[2] == L'\\';
+      if (!used && absolute && fs.exists(file)) fs.remove(file);
+    }
+  }
   return TRUE;
 }

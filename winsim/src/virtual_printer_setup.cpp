@@ -72,6 +72,8 @@ void install_spooler_objects(Machine& machine, const VirtualPrinterSetup& setup,
                              driver.dependent_files[0], driver.dependent_files[1], driver.inf_path}) {
       fs.create_file(file, "driver file");
     }
+    driver.in_use_restarts = setup.driver_in_use_restarts;
+    driver.busy_answers = setup.driver_busy_answers;
     spooler.add_driver(driver);
     if (setup.second_driver) {
       driver.version = setup.driver_version == 4 ? 3 : 4;
@@ -102,8 +104,18 @@ void install_spooler_objects(Machine& machine, const VirtualPrinterSetup& setup,
       queue.share_name = kQueue;
     }
     if (setup.queue_network) queue.attributes |= 0x10;  // PRINTER_ATTRIBUTE_NETWORK
+    queue.jobs = setup.queue_jobs;
+    queue.deletion_delay_ms = setup.queue_deletion_delay_ms;
     spooler.add_queue(queue);
   }
+  if (!setup.replacement_queue_port.empty() || !setup.replacement_queue_driver.empty()) {
+    PrintQueue queue;
+    queue.name = kQueue;
+    queue.port_name = setup.replacement_queue_port.empty() ? std::wstring(kPort) : setup.replacement_queue_port;
+    queue.driver_name = setup.replacement_queue_driver.empty() ? std::wstring(kDriver) : setup.replacement_queue_driver;
+    spooler.set_replacement(queue);
+  }
+  spooler.set_images_held_after_stop(setup.monitor_dlls_locked_after_stop_ms);
   if (setup.other_queue_uses_driver) {
     PrintQueue queue;
     queue.name = L"ZELT Printer (Copy 1)";
@@ -137,12 +149,12 @@ void install_virtual_printer(Machine& machine, const VirtualPrinterSetup& setup)
   const std::wstring system = system_directory(machine);
   const std::wstring& target = setup.target_directory;
 
-  install_spooler_objects(machine, setup, system);
-
+  // The DLLs first: a monitor added while the spooler runs maps its DLL at once.
   if (setup.with_system_dlls) {
     place_file(fs, setup, system, kPortDll);
     place_file(fs, setup, system, kPortUiDll);
   }
+  install_spooler_objects(machine, setup, system);
   fs.create_directory(target);
   if (setup.with_payload) {
     place_file(fs, setup, target, kTray);

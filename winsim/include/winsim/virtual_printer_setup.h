@@ -10,6 +10,7 @@
 
 #include <winsim/win32/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,22 @@ struct VirtualPrinterSetup {
   std::wstring queue_port = L"ZELTPort:";  // the queue's port list text
   bool other_queue_uses_driver = false;
   bool other_queue_uses_port = false;
+  DWORD queue_jobs = 0;  // print jobs waiting in the queue
+  // After DeletePrinter (and after its last job went) the queue lasts this long, pending
+  // deletion: still listed and openable.
+  uint64_t queue_deletion_delay_ms = 0;
+  // Once the queue is deleted, another "ZELT Printer" appears in its place, printing to this
+  // port or with this driver (the other one as in the contract). Both empty: none appears.
+  std::wstring replacement_queue_port;
+  std::wstring replacement_queue_driver;
 
   // The driver.
   DWORD driver_version = 3;
   bool second_driver = false;  // another "ZELT Printer Driver", of version 4, beside it
+  // -1: the driver is free once its queue is gone. N >= 0: it stays in use until the spooler
+  // has started N + 1 times after that (1: still in use after one restart).
+  int driver_in_use_restarts = -1;
+  DWORD driver_busy_answers = 0;  // the first n deletions of the driver answer ERROR_BUSY
 
   // The port: its monitor (another one is loaded as well when it differs).
   std::wstring port_monitor = L"ZELT Port Monitor";
@@ -50,6 +63,9 @@ struct VirtualPrinterSetup {
   std::wstring monitor_dll = L"ZELTPort.dll";
   bool monitor_key_extra_value = false;
   bool monitor_key_subkey = false;
+  // The spooler maps the monitor's DLL while it runs (it cannot be deleted then); this keeps
+  // it mapped for so long after each stop.
+  uint64_t monitor_dlls_locked_after_stop_ms = 0;
 
   // The Run value: the quoted program, then the arguments if any. Empty program: the
   // target's tray program.

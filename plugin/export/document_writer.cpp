@@ -4,6 +4,7 @@
 
 #include "export/create_element.h"
 #include "export/layout_geometry.h"
+#include "export/toc_writer.h"
 #include "framework/type_codes.h"
 #include "json/write_quoted.h"
 
@@ -83,8 +84,16 @@ void DocumentWriter::WriteSection(Model::Plumbing::Section& section) {
     if (index < first_page_ && static_cast<int>(pages_.size()) < first_page_) index = first_page_;
     while (static_cast<int>(pages_.size()) < index) NewPage();
     const CDeviceContext context = PageContext(index);
-    if (dynamic_cast<Model::Plumbing::TOC*>(object.get()) != nullptr) {
-      // Tables of contents have a writer of their own.
+    if (auto* toc = dynamic_cast<Model::Plumbing::TOC*>(object.get())) {
+      // Like any element that is not a paragraph, a table of contents ends the open list, and
+      // a list among its entries ends with it.
+      list_context_.reset();
+      const TocPages pages{[this] { return static_cast<int>(pages_.size()); },
+                           [this](Model::Plumbing::TarnObject& entry) { return GetPageOf(entry); },
+                           [this] { NewPage(); }, [this]() -> json::Array& { return *current_->elements; },
+                           [this](int page) { return PageContext(page); }};
+      WriteToc(context, *state_, *toc, list_context_, pages);
+      list_context_.reset();
       continue;
     }
     CreateElement(context, *state_, *current_->elements, *object, list_context_, nullptr, GroupOffset{});
@@ -163,6 +172,9 @@ void DocumentWriter::FlushPage() {
 
 void DocumentWriter::NewPage() {
   FlushPage();
+  // The open list was written with its page: a list that goes on continues in a new list
+  // element on the next page.
+  list_context_.reset();
   if (current_) {
     current_->elements.reset();
     current_->header.reset();

@@ -134,5 +134,20 @@ TEST_F(TableTest, NestedTableInACell) {
   EXPECT_EQ(contents[0]["trs"][0]["tds"][0].value("rect", json()), Rect(10, 10, 60, 30));
 }
 
+// On a page turned by 90 degrees the table keeps its layout bounds and writes no matrix; its
+// cells' contents are placed through the page's transform.
+TEST_F(TableTest, TableOnARotatedPage) {
+  const json table = Table(R"({"type": "table", "layout": {"page": 1, "bounds": [72, 100, 150, 40]}, "rows": [
+      {"height": 40, "cells": [{"width": 150, "objects": [
+        {"type": "graphic", "layout": {"page": 1, "bounds": [80, 110, 40, 20], "size": [40, 20],
+         "transform": [0.8660254, 0.5, -0.5, 0.8660254, 0, 0]}}]}]}]})",
+                           R"([{"size": [792, 612], "autoRotated": 90, "transform": [0, 1, -1, 0, 612, 0]}])");
+  EXPECT_EQ(table.value("rect", json()), Rect(72, 100, 222, 140));
+  EXPECT_FALSE(table.contains("matrix"));
+  const json graphic = table["trs"][0]["tds"][0]["contents"][0];
+  EXPECT_EQ(graphic.value("rect", json()), Rect(0, 0, 40, 20));
+  EXPECT_EQ(graphic.value("matrix", json()), json({-0.5, 0.87, -0.87, -0.5, 612, 0}));
+}
+
 }  // namespace
 }  // namespace plugin_test

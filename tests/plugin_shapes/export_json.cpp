@@ -2,8 +2,9 @@
 
 namespace plugin_test {
 
-OrderedJson ExportJsonTest::Export(const std::string& description) {
+OrderedJson ExportJsonTest::Export(const std::string& description, const wchar_t* page_range) {
   Document document(description);
+  if (page_range != nullptr) document.options().SetStringOption(L"converter.options.page.range", page_range);
   OutputFile output("json");
   int result = -1;
   RunHost([&] { result = RunExport(document, output.path()); });

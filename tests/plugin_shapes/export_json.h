@@ -15,9 +15,9 @@ class ExportJsonTest : public PluginMachine {
  protected:
   ExportJsonTest() { InstallEngine(); }
 
-  // The whole output of a successful export, keys in written order; every engine handle is
-  // checked to be released.
-  OrderedJson Export(const std::string& description);
+  // The whole output of a successful export (of the pages in `page_range`, when given), keys in
+  // written order; every engine handle is checked to be released.
+  OrderedJson Export(const std::string& description, const wchar_t* page_range = nullptr);
   // The "elements" of the first page.
   OrderedJson FirstPageElements(const std::string& description);
 };

@@ -64,6 +64,7 @@ struct ChoiceCase {
   const char* name;
   std::string description;
   std::vector<std::string> expected;
+  const wchar_t* range = nullptr;  // the page-range option, when set
 };
 
 void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
@@ -97,6 +98,11 @@ std::vector<ChoiceCase> ChoiceCases() {
                                  R"({"type": "footer", "objects": []})"}),
                        Section({1, 2})}),
        {"graphic", "graphic"}},
+      {"PagesLeftOutOfTheRangeStillAlternate",
+       Description(3, {Block(1, {Header("H1"), Header("H2")}), Section({1, 2, 3}, true)}),
+       // Page 1's graphic moves to the range's first page.
+       {"header H2, graphic, graphic", "header H1, graphic"},
+       L"2-3"},
       {"ObjectsOtherThanHeadersAndFootersSkipped",
        Description(1, {Block(1, {R"({"type": "image", "altText": "X", "layout": {"bounds": [1, 1, 1, 1]}})",
                                  Footer("F1")}),
@@ -108,7 +114,7 @@ std::vector<ChoiceCase> ChoiceCases() {
 class HeaderFooterChoiceTest : public ExportJsonTest, public testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(HeaderFooterChoiceTest, EachPageTakesItsTemplates) {
-  EXPECT_EQ(Summary(Export(GetParam().description)), GetParam().expected);
+  EXPECT_EQ(Summary(Export(GetParam().description, GetParam().range)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(HeadersAndFooters, HeaderFooterChoiceTest, testing::ValuesIn(ChoiceCases()),

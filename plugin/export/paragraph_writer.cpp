@@ -5,6 +5,7 @@
 
 #include "export/geometry.h"
 #include "export/layout_geometry.h"
+#include "export/list_writer.h"
 #include "export/run_alignment.h"
 #include "export/span_writer.h"
 
@@ -40,8 +41,17 @@ bool AddRuns(const CDeviceContext& context, ExportState& state, json::Dictionary
       CollectWords(context, *chunk_paragraph, dynamic_cast<Layout::LayoutParagraph*>(layout_paragraph.get()));
   std::vector<RunInfo> runs;
   std::vector<std::wstring> run_texts;
+  // A list paragraph's laid-out label is its list item's "label": joined to a run of its own
+  // first, so that it is not written again as the paragraph's text.
+  const auto list = paragraph.GetAttachedList();
+  if (list) {
+    runs.emplace_back();
+    run_texts.push_back(list->GenerateLevelText(paragraph));
+  }
   CollectRuns(paragraph, runs, run_texts);
-  const Spans spans = WriteSpans(words, runs, AlignRunsAndWords(words, runs, run_texts));
+  std::vector<RunWord> run_words = AlignRunsAndWords(words, runs, run_texts);
+  if (list) std::erase_if(run_words, [](const RunWord& piece) { return piece.run == 0; });
+  const Spans spans = WriteSpans(words, runs, run_words);
   element.Set(kElementContentsKey, spans.contents);
   return spans.foundText;
 }
@@ -51,6 +61,8 @@ std::shared_ptr<json::Dictionary> CreateParagraph(CDeviceContext context, Export
                                                   RectList* rects) {
   auto layout_object = FindLayoutObjectFor(state.Layout(), paragraph);
   if (!layout_object) return nullptr;
+  // The list writer places list items from the context the paragraph was given.
+  const CDeviceContext given_context = context;
   const Placement placement = UpdateDeviceContext(context, layout_object);
   const int level = HeadingLevel(paragraph);
   const wchar_t* type = level > 0 ? kHeadingType : kParagraphType;
@@ -71,6 +83,13 @@ std::shared_ptr<json::Dictionary> CreateParagraph(CDeviceContext context, Export
   auto style = paragraph.GetParagraphStyle();
   element->Set(kTextStyleKey, TextStyleJson(style.get()));
 
+  if (auto list = paragraph.GetAttachedList()) {
+    ProcessList(given_context, state, target, paragraph, list_context, *list, rect, element);
+    AddRuns(context, state, *element, paragraph);
+    // The item's body rect takes the place of the paragraph's rect, keeping its key position.
+    if (json::Value* written = element->Find(kElementRectKey)) *written = json::Value(RectToArray(rect));
+    return element;
+  }
   if (!AddRuns(context, state, *element, paragraph) && level == 0) return nullptr;
   list_context.reset();
   target.Add(element);

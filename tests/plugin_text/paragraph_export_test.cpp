@@ -214,3 +214,28 @@ INSTANTIATE_TEST_SUITE_P(Templates, HeadingLevelTest,
 
 }  // namespace
 }  // namespace plugin_test
+
+namespace plugin_test {
+namespace {
+
+// The paragraph's rect is its line's here, narrower than its bounds; the layout sets the
+// label "1." as the line's first word.
+TEST_F(TextExportTest, ListParagraphTakesItsBodyRectAndLeavesItsLabelOut) {
+  const OrderedJson elements = Elements(OnePageWith(R"(
+      {"type": "paragraph", "list": 50, "runs": ["First item"],
+       "layout": {"bounds": [72, 100, 120, 28], "lines": [
+         {"bounds": [72, 100, 120, 14], "words": [
+           {"text": "1.", "listItem": true, "bounds": [72, 100, 12, 14]},
+           {"text": "First ", "bounds": [90, 100, 60, 14]},
+           {"text": "item", "bounds": [150, 100, 40, 14]}]}]}})",
+                                                    R"("lists": [{"id": 50, "levels": [{"template": "%1."}]}])"));
+  ASSERT_EQ(elements.size(), 1u);
+  const OrderedJson& item = elements[0].at("items").at(0);
+  EXPECT_EQ(item.at("label").at("text"), "1.");
+  EXPECT_EQ(item.at("body").at("contents").dump(), OrderedJson::parse(R"([
+      {"type": "paragraph", "rect": [72, 100, 192, 114], "textStyle": )" PLAIN R"(, "contents": [
+        {"type": "span", "rect": [90, 100, 190, 114], "text": "First item", "style": )" PLAIN R"(}]}])").dump());
+}
+
+}  // namespace
+}  // namespace plugin_test

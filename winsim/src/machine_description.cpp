@@ -122,13 +122,28 @@ void apply_spooler(Scenario& scenario, const json& spooler) {
     queue.port_name = wide(q.at("port"), "queue port");
     queue.driver_name = wide(q.at("driver"), "queue driver");
     if (q.contains("attributes")) queue.attributes = q["attributes"].get<DWORD>();
+    if (q.contains("jobs")) queue.jobs = q["jobs"].get<DWORD>();
+    if (q.contains("deletion_delay_ms")) queue.deletion_delay_ms = q["deletion_delay_ms"].get<uint64_t>();
     scenario.print_queue(std::move(queue));
   }
+  // Queues that appear once the queue of their name has been deleted.
+  for (const auto& q : spooler.value("replacements", json::array())) {
+    PrintQueue queue;
+    queue.name = wide(q.at("name"), "replacement name");
+    queue.port_name = wide(q.at("port"), "replacement port");
+    queue.driver_name = wide(q.at("driver"), "replacement driver");
+    scenario.machine().component<Spooler>().set_replacement(std::move(queue));
+  }
+  if (spooler.contains("monitor_dlls_locked_after_stop_ms"))
+    scenario.machine().component<Spooler>().set_images_held_after_stop(
+        spooler["monitor_dlls_locked_after_stop_ms"].get<uint64_t>());
   for (const auto& d : spooler.value("drivers", json::array())) {
     PrinterDriver driver;
     driver.name = wide(d.at("name"), "driver name");
     if (d.contains("version")) driver.version = d["version"].get<DWORD>();
     if (d.contains("environment")) driver.environment = wide(d["environment"], "driver environment");
+    if (d.contains("in_use_restarts")) driver.in_use_restarts = d["in_use_restarts"].get<int>();
+    if (d.contains("busy_answers")) driver.busy_answers = d["busy_answers"].get<DWORD>();
     scenario.printer_driver(std::move(driver));
   }
   for (const auto& m : spooler.value("monitors", json::array())) {
@@ -188,6 +203,8 @@ VirtualPrinterSetup virtual_printer_setup(const json& entry) {
       {"owner_install_path", &VirtualPrinterSetup::owner_install_path},
       {"owner_version", &VirtualPrinterSetup::owner_version},
       {"owner_product_code", &VirtualPrinterSetup::owner_product_code},
+      {"replacement_queue_port", &VirtualPrinterSetup::replacement_queue_port},
+      {"replacement_queue_driver", &VirtualPrinterSetup::replacement_queue_driver},
   };
   for (const auto& [key, value] : entry.items()) {
     bool known = false;
@@ -209,6 +226,21 @@ VirtualPrinterSetup virtual_printer_setup(const json& entry) {
       known = true;
     } else if (key == "driver_directory_missing") {
       setup.driver_directory_missing = wide_list(value, key.c_str());
+      known = true;
+    } else if (key == "queue_jobs") {
+      setup.queue_jobs = value.get<DWORD>();
+      known = true;
+    } else if (key == "queue_deletion_delay_ms") {
+      setup.queue_deletion_delay_ms = value.get<uint64_t>();
+      known = true;
+    } else if (key == "driver_in_use_restarts") {
+      setup.driver_in_use_restarts = value.get<int>();
+      known = true;
+    } else if (key == "driver_busy_answers") {
+      setup.driver_busy_answers = value.get<DWORD>();
+      known = true;
+    } else if (key == "monitor_dlls_locked_after_stop_ms") {
+      setup.monitor_dlls_locked_after_stop_ms = value.get<uint64_t>();
       known = true;
     }
     if (!known) throw std::invalid_argument("unknown virtual printer knob: " + key);

@@ -3,12 +3,14 @@
 #include <winsim/filesystem.h>
 #include <winsim/machine.h>
 #include <winsim/registry.h>
+#include <winsim/scenario.h>
 #include <winsim/services.h>
 #include <winsim/spooler.h>
 #include <winsim/virtual_printer_setup.h>
 #include <winspool.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,58 @@ TEST(VirtualPrinterSetup, EachKnobBreaksItsPiece) {
     winsim::install_virtual_printer(m, setup);
     EXPECT_TRUE(c.broken(m));
   }
+}
+
+TEST(VirtualPrinterSetup, DescriptionStatesTheRemovalKnobs) {
+  winsim::Machine m;
+  winsim::apply_machine_description(m, nlohmann::json::parse(R"({
+    "virtual_printer": { "queue_jobs": 4, "queue_deletion_delay_ms": 1500, "replacement_queue_port": "LPT1:",
+                         "driver_in_use_restarts": 1, "driver_busy_answers": 2,
+                         "monitor_dlls_locked_after_stop_ms": 2000 }
+  })"));
+  auto& spooler = m.component<winsim::Spooler>();
+  const winsim::PrintQueue* queue = spooler.find_queue(L"ZELT Printer");
+  ASSERT_NE(queue, nullptr);
+  EXPECT_EQ(queue->jobs, 4u);
+  EXPECT_EQ(queue->deletion_delay_ms, 1500u);
+  ASSERT_EQ(spooler.drivers().size(), 1u);
+  EXPECT_EQ(spooler.drivers()[0].in_use_restarts, 1);
+  EXPECT_EQ(spooler.drivers()[0].busy_answers, 2u);
+
+  // The replacement and the lingering DLL show only in what the spooler does.
+  ASSERT_TRUE(spooler.purge_jobs(L"ZELT Printer"));
+  ASSERT_TRUE(spooler.delete_queue(L"ZELT Printer"));
+  Sleep(1500);
+  ASSERT_NE(spooler.find_queue(L"ZELT Printer"), nullptr);
+  EXPECT_EQ(spooler.find_queue(L"ZELT Printer")->port_name, L"LPT1:");
+  m.component<winsim::ServiceControlManager>().spooler().set_state(SERVICE_STOPPED);
+  EXPECT_FALSE(DeleteFileW(L"C:\\Windows\\system32\\ZELTPort.dll"));
+  Sleep(2000);
+  EXPECT_TRUE(DeleteFileW(L"C:\\Windows\\system32\\ZELTPort.dll"));
+
+  EXPECT_THROW(winsim::apply_machine_description(m, nlohmann::json::parse(R"({"virtual_printer": {"queue_job": 1}})")),
+               std::invalid_argument);
+}
+
+TEST(VirtualPrinterSetup, DescriptionStatesSpoolerRemovalScripts) {
+  winsim::Machine m;
+  winsim::apply_machine_description(m, nlohmann::json::parse(R"({
+    "spooler": {
+      "drivers": [ { "name": "Office Driver", "in_use_restarts": 0, "busy_answers": 1 } ],
+      "queues": [ { "name": "Office", "port": "LPT1:", "driver": "Office Driver", "jobs": 2,
+                    "deletion_delay_ms": 700 } ],
+      "replacements": [ { "name": "Office", "port": "LPT2:", "driver": "Office Driver" } ]
+    }
+  })"));
+  auto& spooler = m.component<winsim::Spooler>();
+  EXPECT_EQ(spooler.find_queue(L"Office")->jobs, 2u);
+  EXPECT_EQ(spooler.find_queue(L"Office")->deletion_delay_ms, 700u);
+  EXPECT_EQ(spooler.drivers()[0].in_use_restarts, 0);
+  EXPECT_EQ(spooler.drivers()[0].busy_answers, 1u);
+  spooler.purge_jobs(L"Office");
+  spooler.delete_queue(L"Office");
+  Sleep(700);
+  EXPECT_EQ(spooler.find_queue(L"Office")->port_name, L"LPT2:");
 }
 
 }  // namespace

@@ -17,4 +17,5 @@
 #include <winsim/win32/libloaderapi.h>
 #include <winsim/win32/processenv.h>
 #include <winsim/win32/winevt.h>
+#include <winsim/win32/processthreadsapi.h>
 #include <winsim/win32/helper_calls.h>

@@ -72,8 +72,21 @@ Process& Machine::create_process(const ProcessSpec& process_desc) {
   p->session_id = process_desc.session_id;
   p->current_directory = process_desc.current_directory;
   p->user_sid = process_desc.user_sid;
+  p->thread_count = process_desc.thread_count;
+  p->ignores_termination_for_ms = process_desc.ignores_termination_for_ms;
+  p->never_ends = process_desc.never_ends;
+  p->denies_open = process_desc.denies_open;
   p->environment = environment_;
   for (const auto& [k, v] : process_desc.environment) p->environment[k] = v;
+  if (process_desc.exits_after_ms) {
+    const DWORD pid = p->id;
+    const DWORD code = process_desc.exit_code;
+    clock_.schedule_in(*process_desc.exits_after_ms, [this, pid, code] {
+      // Once terminated, the termination decides when it ends.
+      Process* self = find_process(pid);
+      if (self && !self->terminating) self->terminate(code, false);
+    });
+  }
   processes_.push_back(std::move(p));
   return *processes_.back();
 }
@@ -105,7 +118,15 @@ RunResult Machine::run(const ProcessSpec& process_desc, const std::function<DWOR
   return result;
 }
 
-Machine::AsProcess::AsProcess(Machine& m, Process& p) : machine_(m), previous_(m.current_) { m.current_ = &p; }
-Machine::AsProcess::~AsProcess() { machine_.current_ = previous_; }
+Machine::AsProcess::AsProcess(Machine& m, Process& p) : machine_(m), process_(p), previous_(m.current_) {
+  m.current_ = &p;
+  ++p.executing;
+}
+
+Machine::AsProcess::~AsProcess() {
+  machine_.current_ = previous_;
+  // A process that ended while its code ran lets go of its modules and views only now.
+  if (--process_.executing == 0 && !process_.alive) process_.release_resources();
+}
 
 }  // namespace winsim

@@ -3,6 +3,8 @@
 
 #include <winsim/scenario.h>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include <winsim/filesystem.h>
@@ -248,6 +250,16 @@ VirtualPrinterSetup virtual_printer_setup(const json& entry) {
   return setup;
 }
 
+uint64_t unsigned_number(const json& value, const std::string& what) {
+  if (!value.is_number_unsigned()) throw std::invalid_argument(what + " must be a number of at least 0");
+  return value.get<uint64_t>();
+}
+
+bool flag(const json& value, const std::string& what) {
+  if (!value.is_boolean()) throw std::invalid_argument(what + " must be true or false");
+  return value.get<bool>();
+}
+
 ProcessSpec process_spec(const json& entry, ProcessSpec process_desc) {
   if (entry.contains("image")) process_desc.image_path = wide(entry["image"], "image");
   if (entry.contains("command_line")) process_desc.command_line = wide(entry["command_line"], "command_line");
@@ -256,6 +268,27 @@ ProcessSpec process_spec(const json& entry, ProcessSpec process_desc) {
   if (entry.contains("current_directory")) process_desc.current_directory = wide(entry["current_directory"], "current_directory");
   if (entry.contains("environment"))
     for (const auto& [name, value] : entry["environment"].items()) process_desc.environment[from_utf8(name)] = wide(value, name.c_str());
+  return process_desc;
+}
+
+// A process record with the knobs of how it answers the helper.
+ProcessSpec process_record(const json& entry) {
+  static const char* const kKeys[] = {"image",   "command_line", "session",   "user_sid",
+                                      "current_directory", "environment", "parent", "threads",
+                                      "exits_after_ms", "exit_code", "ignores_termination_for_ms",
+                                      "never_ends", "denies_open"};
+  for (const auto& [key, value] : entry.items())
+    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys))
+      throw std::invalid_argument("unknown process knob: " + key);
+  ProcessSpec process_desc = process_spec(entry, ProcessSpec{});
+  if (entry.contains("parent")) process_desc.parent_id = static_cast<DWORD>(unsigned_number(entry["parent"], "parent"));
+  if (entry.contains("threads")) process_desc.thread_count = static_cast<DWORD>(unsigned_number(entry["threads"], "threads"));
+  if (entry.contains("exits_after_ms")) process_desc.exits_after_ms = unsigned_number(entry["exits_after_ms"], "exits_after_ms");
+  if (entry.contains("exit_code")) process_desc.exit_code = static_cast<DWORD>(unsigned_number(entry["exit_code"], "exit_code"));
+  if (entry.contains("ignores_termination_for_ms"))
+    process_desc.ignores_termination_for_ms = unsigned_number(entry["ignores_termination_for_ms"], "ignores_termination_for_ms");
+  if (entry.contains("never_ends")) process_desc.never_ends = flag(entry["never_ends"], "never_ends");
+  if (entry.contains("denies_open")) process_desc.denies_open = flag(entry["denies_open"], "denies_open");
   return process_desc;
 }
 
@@ -281,7 +314,7 @@ void apply_machine_description(Machine& machine, const json& description) {
   if (description.contains("spooler")) apply_spooler(scenario, description["spooler"]);
   if (description.contains("virtual_printer")) scenario.virtual_printer(virtual_printer_setup(description["virtual_printer"]));
   if (description.contains("processes"))
-    for (const auto& entry : description["processes"]) scenario.process(process_spec(entry, ProcessSpec{}));
+    for (const auto& entry : description["processes"]) scenario.process(process_record(entry));
 }
 
 ProcessSpec run_spec_from_description(const json& description) {

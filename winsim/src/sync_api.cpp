@@ -1,7 +1,9 @@
-// CreateMutexW, OpenMutexW, ReleaseMutex and WaitForSingleObject on the virtual clock.
+// CreateMutexW, OpenMutexW, ReleaseMutex and WaitForSingleObject (mutexes, processes) on the
+// virtual clock.
 #include <windows.h>
 
 #include <winsim/api_call.h>
+#include <winsim/process.h>
 #include <winsim/security.h>
 #include <winsim/sync.h>
 
@@ -89,9 +91,18 @@ DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   if (call.blocked()) return call.fail(WAIT_FAILED);
   winsim::Process& me = call.process();
   const winsim::HandleTable::Entry* entry = me.handles.find(handle);
-  auto waitable = entry ? std::dynamic_pointer_cast<winsim::Waitable>(entry->object) : nullptr;
+  std::shared_ptr<winsim::Waitable> waitable;
+  ACCESS_MASK access = 0;
+  if (handle == GetCurrentProcess()) {
+    // The caller waiting for its own end.
+    waitable = me.kernel_object();
+    access = SYNCHRONIZE;
+  } else if (entry) {
+    waitable = std::dynamic_pointer_cast<winsim::Waitable>(entry->object);
+    access = entry->access;
+  }
   if (!waitable) return call.fail(WAIT_FAILED, ERROR_INVALID_HANDLE);
-  if (!(entry->access & SYNCHRONIZE)) return call.fail(WAIT_FAILED, ERROR_ACCESS_DENIED);
+  if (!(access & SYNCHRONIZE)) return call.fail(WAIT_FAILED, ERROR_ACCESS_DENIED);
 
   winsim::Clock& clock = call.machine().clock();
   const bool forever = milliseconds == INFINITE;

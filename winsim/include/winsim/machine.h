@@ -75,6 +75,7 @@ class Machine {
 
    private:
     Machine& machine_;
+    Process& process_;
     Process* previous_;
   };
 

@@ -1,0 +1,32 @@
+// Opening, inspecting and terminating other processes.
+#pragma once
+
+#include <winsim/win32/access_rights.h>
+#include <winsim/win32/types.h>
+
+#define PROCESS_TERMINATE 0x0001
+#define PROCESS_CREATE_THREAD 0x0002
+#define PROCESS_SET_SESSIONID 0x0004
+#define PROCESS_VM_OPERATION 0x0008
+#define PROCESS_VM_READ 0x0010
+#define PROCESS_VM_WRITE 0x0020
+#define PROCESS_DUP_HANDLE 0x0040
+#define PROCESS_CREATE_PROCESS 0x0080
+#define PROCESS_SET_QUOTA 0x0100
+#define PROCESS_SET_INFORMATION 0x0200
+#define PROCESS_QUERY_INFORMATION 0x0400
+#define PROCESS_SUSPEND_RESUME 0x0800
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
+#define PROCESS_SET_LIMITED_INFORMATION 0x2000
+#define PROCESS_ALL_ACCESS (STANDARD_RIGHTS_REQUIRED | SYNCHRONIZE | 0xFFFF)
+
+#define PROCESS_NAME_WIN32 0x00000000
+#define PROCESS_NAME_NATIVE 0x00000001
+
+#define STILL_ACTIVE 259
+
+WINSIM_API HANDLE WINAPI OpenProcess(DWORD desired_access, BOOL inherit_handle, DWORD process_id);
+WINSIM_API BOOL WINAPI TerminateProcess(HANDLE process, UINT exit_code);
+WINSIM_API BOOL WINAPI GetExitCodeProcess(HANDLE process, LPDWORD exit_code);
+WINSIM_API DWORD WINAPI GetProcessId(HANDLE process);
+WINSIM_API BOOL WINAPI QueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR exe_name, PDWORD size);

@@ -5,10 +5,13 @@
 #include "cleanup_log.h"
 #include "virtual_printer/cleanup_postconditions.h"
 #include "virtual_printer/directory_identity.h"
+#include "virtual_printer/owned_tray.h"
 #include "virtual_printer/owner_marker.h"
 #include "virtual_printer/payload_deletion.h"
 #include "virtual_printer/port_monitor_removal.h"
+#include "virtual_printer/printer_driver_removal.h"
 #include "virtual_printer/printer_port_removal.h"
+#include "virtual_printer/printer_queue_removal.h"
 #include "virtual_printer/run_value_removal.h"
 
 namespace virtual_printer {
@@ -41,10 +44,23 @@ ContractInspection WindowsCleanupOperations::InspectCleanupContract(std::wstring
   return virtual_printer::InspectCleanupContract(target_directory, Reporter());
 }
 
+bool WindowsCleanupOperations::TerminateOwnedTray(std::wstring_view target_directory) {
+  return virtual_printer::TerminateOwnedTray(target_directory, Reporter());
+}
+
 bool WindowsCleanupOperations::DeleteRunValue() { return virtual_printer::DeleteRunValue(Reporter()); }
+
+bool WindowsCleanupOperations::DeletePrinterQueue() {
+  return virtual_printer::DeletePrinterQueue(failure_code_, Reporter());
+}
 
 bool WindowsCleanupOperations::DeletePrinterPort() {
   return virtual_printer::DeletePrinterPort(failure_code_, Reporter());
+}
+
+bool WindowsCleanupOperations::DeletePrinterDriver() {
+  const SpoolerRestart restart{[this] { return StopSpooler(); }, [this] { return StartSpooler(); }};
+  return virtual_printer::DeletePrinterDriver(restart, failure_code_, driver_deletion_blocked_, Reporter());
 }
 
 bool WindowsCleanupOperations::StopSpooler() { return virtual_printer::StopSpooler(Reporter()); }

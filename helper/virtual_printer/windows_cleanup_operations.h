@@ -12,7 +12,7 @@
 
 namespace virtual_printer {
 
-class WindowsCleanupOperations {
+class WindowsCleanupOperations final : public CleanupOperations {
  public:
   // The code the cleanup flow returns when a step fails: 10 conflict with the contract,
   // 11 a probe or Windows call failed, 12 something is still present or in use.
@@ -22,27 +22,30 @@ class WindowsCleanupOperations {
   WindowsCleanupOperations(const WindowsCleanupOperations&) = delete;
   WindowsCleanupOperations& operator=(const WindowsCleanupOperations&) = delete;
 
-  OwnerState ReadOwnerInstallPath(std::wstring& path);
+  OwnerState ReadOwnerInstallPath(std::wstring& path) override;
   // The spooler for the cleanup: the first preparation captures its state, the restore
   // brings that state back.
-  bool PrepareSpoolerForCleanupInspection();
-  bool RestoreOriginalSpoolerState();
-  ContractInspection InspectCleanupContract(std::wstring_view target_directory);
-  bool DeleteRunValue();
-  bool DeletePrinterPort();
-  bool StopSpooler();
-  bool DeletePortMonitor();
-  bool DeleteSystemDlls();
-  bool StartSpooler();
-  bool DeleteLocalPayload(std::wstring_view target_directory);
-  bool DeleteOwnerMarker();
-  bool VerifyCleanupPostconditions(std::wstring_view target_directory);
-  int32_t RecoverOwnerlessLegacy(std::wstring_view target_directory);
-  void WaitBeforeRetry();
-  bool CompareDirectoryIdentity(std::wstring_view first, std::wstring_view second);
-  void ReportFailure(std::wstring_view step, DWORD error);
-  int32_t LastFailureCode() const { return failure_code_; }
-  bool DriverDeletionBlocked() const { return driver_deletion_blocked_; }
+  bool PrepareSpoolerForCleanupInspection() override;
+  bool RestoreOriginalSpoolerState() override;
+  ContractInspection InspectCleanupContract(std::wstring_view target_directory) override;
+  bool TerminateOwnedTray(std::wstring_view target_directory) override;
+  bool DeleteRunValue() override;
+  bool DeletePrinterQueue() override;
+  bool DeletePrinterPort() override;
+  bool DeletePrinterDriver() override;
+  bool StopSpooler() override;
+  bool DeletePortMonitor() override;
+  bool DeleteSystemDlls() override;
+  bool StartSpooler() override;
+  bool DeleteLocalPayload(std::wstring_view target_directory) override;
+  bool DeleteOwnerMarker() override;
+  bool VerifyCleanupPostconditions(std::wstring_view target_directory) override;
+  int32_t RecoverOwnerlessLegacy(std::wstring_view target_directory) override;
+  void WaitBeforeRetry() override;
+  bool CompareDirectoryIdentity(std::wstring_view first, std::wstring_view second) override;
+  void ReportFailure(std::wstring_view step, DWORD error) override;
+  int32_t LastFailureCode() const override { return failure_code_; }
+  bool DriverDeletionBlocked() const override { return driver_deletion_blocked_; }
 
  private:
   // Every step reports through ReportFailure.

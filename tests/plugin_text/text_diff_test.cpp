@@ -115,4 +115,27 @@ TEST(DiffTextsTest, SeededRandomPairsOverSmallAlphabet) {
   }
 }
 
+// Texts like a model's and a layout's: long, and apart by a few edits.
+TEST(DiffTextsTest, SeededRandomNearPairs) {
+  std::mt19937 random(1212);
+  const std::wstring alphabet = L"abc \n\t";
+  std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+  for (int round = 0; round < 300; ++round) {
+    std::wstring a;
+    for (std::size_t i = std::uniform_int_distribution<std::size_t>(0, 200)(random); i > 0; --i)
+      a += alphabet[letter(random)];
+    std::wstring b = a;
+    for (int edit = std::uniform_int_distribution<int>(0, 6)(random); edit > 0; --edit) {
+      const std::size_t at = std::uniform_int_distribution<std::size_t>(0, b.size())(random);
+      if (at < b.size() && random() % 2 == 0)
+        b.erase(at, 1);
+      else
+        b.insert(at, 1, alphabet[letter(random)]);
+    }
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    ExpectShortestScript(a, b);
+    if (HasFailure()) return;
+  }
+}
+
 }  // namespace

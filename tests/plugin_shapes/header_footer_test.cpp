@@ -147,5 +147,31 @@ TEST_F(HeaderFooterElementTest, WrittenFirstAndLastWithTheBoundsOfTheirContents)
   EXPECT_EQ(output.at("pages").at(1).at("elements").dump(), expected.dump());
 }
 
+// The text of a paragraph element's spans.
+std::string SpanText(const OrderedJson& paragraph) {
+  std::string text;
+  for (const auto& span : paragraph.at("contents")) text += span.at("text").get<std::string>();
+  return text;
+}
+
+TEST_F(HeaderFooterElementTest, PageNumberFieldIsWrittenOnceForEveryPage) {
+  const std::string description = Description(2, {
+      R"({"type": "headerFooterBlock", "objects": [{"type": "footer", "objects": [
+          {"type": "paragraph", "runs": [{"text": "Page "}, {"text": "1", "pageNumberField": true}],
+           "layout": {"page": 1, "bounds": [286, 760, 36, 10]}}]}]})",
+      Section({1, 2})});
+  const OrderedJson output = Export(description);
+  ASSERT_EQ(output.at("pages").size(), 2u);
+  for (const auto& page : output.at("pages")) {
+    const OrderedJson& footer = page.at("elements").back();
+    EXPECT_EQ(footer.at("type"), "footer");
+    EXPECT_EQ(footer.at("rect").dump(), "[286,760,322,770]");
+    ASSERT_EQ(footer.at("contents").size(), 1u);
+    EXPECT_EQ(footer.at("contents").at(0).at("type"), "paragraph");
+    // The laid-out number belongs to the first page; the template marks where it goes.
+    EXPECT_EQ(SpanText(footer.at("contents").at(0)), "Page #");
+  }
+}
+
 }  // namespace
 }  // namespace plugin_test

@@ -146,6 +146,17 @@ TEST_P(TextBoxWriterTest, WritesTheBoxAndItsContents) {
   EXPECT_EQ(FirstPageElements(OnePage(c.objects)).dump(), OrderedJson::parse(c.expected).dump());
 }
 
+TEST_F(ContainerTest, TextBoxWithoutExtentTakesTheRectOfItsParagraphs) {
+  const OrderedJson elements = FirstPageElements(OnePage(R"(
+      {"type": "textBox", "layout": {"bounds": [50, 60, 0, 0]}, "objects": [
+        {"type": "paragraph", "runs": ["one"], "layout": {"bounds": [52, 62, 30, 12]}},
+        {"type": "paragraph", "runs": ["two"], "layout": {"bounds": [52, 74, 40, 12]}}]})"));
+  ASSERT_EQ(elements.size(), 1u);
+  EXPECT_EQ(elements.at(0).at("rect").dump(), "[52,62,92,86]");
+  ASSERT_EQ(elements.at(0).at("contents").size(), 2u);
+  EXPECT_EQ(elements.at(0).at("contents").at(1).at("type"), "paragraph");
+}
+
 INSTANTIATE_TEST_SUITE_P(TextBoxes, TextBoxWriterTest, testing::ValuesIn(kTextBoxCases),
                          [](const testing::TestParamInfo<TextBoxCase>& info) { return info.param.name; });
 

@@ -13,6 +13,7 @@
 #include "owner_mutation_lock.h"
 #include "reporting.h"
 #include "staged_invocation.h"
+#include "virtual_printer/virtual_printer_only_mode.h"
 #include "virtual_printer/windows_cleanup_operations.h"
 
 namespace virtual_printer {
@@ -77,7 +78,10 @@ ModeOutcome RunMode(HelperMode mode, const std::vector<std::wstring>& arguments,
       ModeOutcome outcome;
       const bool held = WithOwnerMutationLock(
           [&] {
-            outcome = ModeUnavailable(report);
+            if (mode == HelperMode::VirtualPrinterOnly)
+              outcome = {RunVirtualPrinterOnlyMode(arguments, operations), true};
+            else
+              outcome = ModeUnavailable(report);
             return true;
           },
           report);

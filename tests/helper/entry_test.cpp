@@ -1,6 +1,8 @@
 // The helper's real entry, end to end on a simulated machine.
 #include <gtest/gtest.h>
 
+#include <winsim/registry.h>
+
 #include "helper_fixture.h"
 
 namespace {
@@ -45,27 +47,35 @@ struct AcceptedCommandLine {
   const char* what;
   std::vector<std::wstring> arguments;
   std::wstring mode_name;
+  // Until a mode's handler exists it is reported as unavailable between the two result lines.
+  DWORD exit_code = 1;
+  Lines failures = {kModeUnavailable};
 };
 
 class HelperEntryAccepts : public HelperFixture, public ::testing::WithParamInterface<AcceptedCommandLine> {};
 
-// Until a mode's handler exists it is reported as unavailable between the two result lines.
 TEST_P(HelperEntryAccepts, ValidInvocationWritesOpeningAndClosingLines) {
   winsim::ProcessSpec process_desc = DefaultSpec();
   std::wstring command_line = QuoteArgument(kHelperPath);
   for (const auto& a : GetParam().arguments) command_line += L" " + QuoteArgument(a);
   process_desc.command_line = command_line;
   HelperRun run = RunCommandLine(process_desc);
-  EXPECT_EQ(run.exit_code, 1u);
-  EXPECT_EQ(run.log, (Lines{L"Mode=" + GetParam().mode_name + L" TargetDirectory=\"C:\\Program Files\\ZELT\"",
-                            kModeUnavailable, kClosingLine}));
-  EXPECT_EQ(run.debug, Lines{kModeUnavailable});
+  EXPECT_EQ(run.exit_code, GetParam().exit_code);
+  Lines log = {L"Mode=" + GetParam().mode_name + L" TargetDirectory=\"C:\\Program Files\\ZELT\""};
+  log.insert(log.end(), GetParam().failures.begin(), GetParam().failures.end());
+  log.push_back(L"ExitCode=" + std::to_wstring(GetParam().exit_code) + L" LogPath=\"" + kLogPath + L"\"");
+  EXPECT_EQ(run.log, log);
+  EXPECT_EQ(run.debug, GetParam().failures);
 }
+
+// Mode 1 on a machine without the virtual printer has nothing to remove.
+const DWORD kNothingToRemove = 0;
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, HelperEntryAccepts,
     ::testing::Values(
-        AcceptedCommandLine{"mode 1", {L"--virtual-printer-only", kInstallDirectory}, L"VirtualPrinterOnly"},
+        AcceptedCommandLine{"mode 1", {L"--virtual-printer-only", kInstallDirectory}, L"VirtualPrinterOnly",
+                            kNothingToRemove, {}},
         AcceptedCommandLine{"mode 2 off",
                             {L"--prepare-virtual-printer", kInstallDirectory, L"--target", L"off"},
                             L"PrepareVirtualPrinter"},
@@ -81,9 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCommandLine{"mode 11", {L"--clear-update-reminder-as-user", kInstallDirectory},
                             L"ClearUpdateReminderAsUser"},
         // Normalised: separators, a trailing separator and the long-path prefix.
-        AcceptedCommandLine{"mode 1, slashes", {L"--virtual-printer-only", L"C:/Program Files/ZELT/"}, L"VirtualPrinterOnly"},
+        AcceptedCommandLine{"mode 1, slashes", {L"--virtual-printer-only", L"C:/Program Files/ZELT/"}, L"VirtualPrinterOnly",
+                            kNothingToRemove, {}},
         AcceptedCommandLine{"mode 1, long path", {L"--virtual-printer-only", L"\\\\?\\C:\\Program Files\\ZELT"},
-                            L"VirtualPrinterOnly"}));
+                            L"VirtualPrinterOnly", kNothingToRemove, {}}));
 
 TEST_F(HelperEntry, Mode12MasksTheTargetDirectory) {
   HelperRun run = RunHelper({L"--remove-windows-ocr-for-install", kInstallDirectory});
@@ -93,10 +104,10 @@ TEST_F(HelperEntry, Mode12MasksTheTargetDirectory) {
 
 TEST_F(HelperEntry, TargetSpelledInAnotherCaseIsAcceptedAndKeepsTheArgumentsSpelling) {
   HelperRun run = RunHelper({L"--virtual-printer-only", L"C:\\PROGRAM FILES\\zelt"});
-  EXPECT_EQ(run.exit_code, 1u);
+  EXPECT_EQ(run.exit_code, kNothingToRemove);
   ASSERT_FALSE(run.log.empty());
   EXPECT_EQ(run.log[0], L"Mode=VirtualPrinterOnly TargetDirectory=\"C:\\PROGRAM FILES\\zelt\"");
-  EXPECT_EQ(run.log.back(), kClosingLine);
+  EXPECT_EQ(run.log.back(), std::wstring(L"ExitCode=0 LogPath=\"") + kLogPath + L"\"");
 }
 
 TEST_F(HelperEntry, TargetOnASecondLocalDriveIsAccepted) {
@@ -244,9 +255,13 @@ TEST_F(HelperEntry, ProgramPathBeyondTheLongestBufferIsRefused) {
 TEST_F(HelperEntry, WithoutAUsableLogTheExitCodeIsTheSameAndFailuresStillReachTheDebugger) {
   winsim::ProcessSpec process_desc = DefaultSpec();
   process_desc.environment[L"TMP"] = L"C:\\NoSuchDirectory";
+  // An owner marker without "Installed" cannot be read: the cleanup answers 11.
+  machine.component<winsim::Registry>().set_string(L"HKLM\\SOFTWARE\\ZELT\\VirtualPrinter", L"OwnerInstallPath",
+                                                   kInstallDirectory);
   HelperRun valid = RunHelper({L"--virtual-printer-only", kInstallDirectory}, process_desc);
-  EXPECT_EQ(valid.exit_code, 1u);
-  EXPECT_EQ(valid.debug, Lines{kModeUnavailable});
+  EXPECT_EQ(valid.exit_code, 11u);
+  EXPECT_EQ(valid.debug, (Lines{L"[ZELTVirtualPrinterCleanup] ValidateOwnerMarkerContract failed, error=13",
+                                L"[ZELTVirtualPrinterCleanup] ReadOwnerInstallPath failed, error=13"}));
   HelperRun invalid = RunHelper({L"--virtual-printer-only"}, process_desc);
   EXPECT_EQ(invalid.exit_code, 1u);
   EXPECT_EQ(invalid.debug, Lines{kInvalidInvocation});

@@ -67,7 +67,7 @@ ItemRects LabelAndBodyRects(const CDeviceContext& context, Plumbing::Paragraph& 
                             const std::wstring& label_text, const Rect& paragraph_rect) {
   std::vector<WordLayout> words;
   if (auto chunks = Layout::LayoutChunkParagraph::GetChunkParagraph(paragraph)) {
-    words = CollectWords(context, *chunks, layout_paragraph.get());
+    words = CollectWords(context, *chunks, dynamic_cast<Layout::LayoutParagraph*>(layout_paragraph.get()));
   }
   // The label is a run of its own, first, with no model run behind it.
   std::vector<RunInfo> runs(1);

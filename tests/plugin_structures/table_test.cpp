@@ -149,5 +149,28 @@ TEST_F(TableTest, TableOnARotatedPage) {
   EXPECT_EQ(graphic.value("matrix", json()), json({-0.5, 0.87, -0.87, -0.5, 612, 0}));
 }
 
+// The objects of one cell share a list context of their own: two items of a list in a cell make
+// one list there, apart from the same list outside the table.
+TEST_F(TableTest, ListInACell) {
+  const std::string item = R"({"type": "paragraph", "list": 50, "runs": ["x"],
+      "layout": {"page": 1, "bounds": [80, TOP, 50, 10]}})";
+  auto at = [&](int top) {
+    std::string text = item;
+    text.replace(text.find("TOP"), 3, std::to_string(top));
+    return text;
+  };
+  const auto pages = PageElements(R"({"pages": [{}], "lists": [{"id": 50, "levels": [{"format": 1}]}],
+      "topic": [{"type": "section", "objects": [)" + at(60) + R"(,
+      {"type": "table", "layout": {"page": 1, "bounds": [72, 100, 100, 40]}, "rows": [
+        {"height": 40, "cells": [{"width": 100, "objects": [)" + at(105) + ", " + at(120) + R"(]}]}]}]}]})");
+  ASSERT_EQ(pages[0].size(), 2u) << pages[0].dump(1);
+  EXPECT_EQ(pages[0][0]["items"].size(), 1u);
+  const json contents = pages[0][1]["trs"][0]["tds"][0].value("contents", json());
+  ASSERT_EQ(contents.size(), 1u) << contents.dump(1);
+  EXPECT_EQ(contents[0].value("type", ""), "list");
+  EXPECT_EQ(contents[0].value("listId", -1), 1);
+  EXPECT_EQ(contents[0]["items"].size(), 2u);
+}
+
 }  // namespace
 }  // namespace plugin_test

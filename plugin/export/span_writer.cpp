@@ -89,7 +89,8 @@ class SpanWalk {
     // A blank piece cut from a longer word is padding the layout does not show as such.
     const bool flagged = IsBlankPiece(piece.text) && word.text != L" " && word.text != piece.text;
     std::wstring text = WithoutFieldMarks(piece.text);
-    const bool had_text = !text.empty() || run.pageNumberField;
+    // The line feed closing each line is not text the layout set.
+    const bool had_text = (!text.empty() && !word.lineEnd) || run.pageNumberField;
     if (run.pageNumberField && !span_.text.ends_with(kPageNumberFieldText)) text += kPageNumberFieldText;
     const bool shows = !(text.empty() || text == L" " || flagged);
 

@@ -18,7 +18,7 @@ inline constexpr wchar_t kPageNumberFieldText[] = L"#";
 
 struct Spans {
   std::shared_ptr<json::Array> contents;
-  // Whether any piece had text or came from a page-number field.
+  // Whether any piece had text (line ends aside) or came from a page-number field.
   bool foundText = false;
 };
 

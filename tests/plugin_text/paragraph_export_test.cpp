@@ -96,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Placement, ParagraphExportTest, testing::ValuesIn(kPlac
 const ParagraphCase kLeftOutCases[] = {
     {"NoLayoutObject", R"({"type": "paragraph", "runs": ["text"]})", "[]"},
     {"NoRuns", R"({"type": "paragraph", "runs": [], "layout": {"bounds": [0, 0, 10, 10]}})", "[]"},
+    {"BlankLineOfAnEmptyRun", R"({"type": "paragraph", "runs": [""], "layout": {"bounds": [0, 0, 10, 10]}})", "[]"},
     {"NoChunkLayout", R"({"type": "paragraph", "runs": ["text"], "layout": {"bounds": [0, 0, 40, 10], "chunks": false}})",
      "[]"},
     {"NoBounds", R"({"type": "paragraph", "runs": ["text"], "layout": {"lines": [{"words": [{"text": "text"}]}]}})",

@@ -88,11 +88,14 @@ TEST_F(ContainerTest, RotatedGroupPlacesChildrenRelativeToItself) {
                   "transform": [0.70710678, 0.70710678, -0.70710678, 0.70710678, 250, 229.29]},
        "objects": [
          {"type": "graphic", "offset": [10, 10], "layout": {"bounds": [10, 10, 40, 20], "size": [40, 20]}},
-         {"type": "image", "offset": [10, 40], "layout": {"bounds": [10, 40, 30, 5], "size": [30, 5]}}]})"));
+         {"type": "image", "offset": [10, 40], "layout": {"bounds": [10, 40, 30, 5], "size": [30, 5]}},
+         {"type": "graphic", "layout": {"size": [8, 6], "transform": )" TURN_30 R"(}}]})"));
+  // A child turned within the turned group keeps its own matrix only.
   EXPECT_EQ(elements.dump(), OrderedJson::parse(R"([
       {"type": "group", "rect": [0, 0, 100, 50], "matrix": [0.71, 0.71, -0.71, 0.71, 250, 229.29], "contents": [
         {"type": "graphic", "rect": [0, 0, 40, 20]},
-        {"type": "image", "rect": [0, 0, 30, 5]}]}])")
+        {"type": "image", "rect": [0, 0, 30, 5]},
+        {"type": "graphic", "rect": [0, 0, 8, 6], "matrix": [0.87, 0.5, -0.5, 0.87, 100, 50]}]}])")
                                 .dump());
 }
 

@@ -37,10 +37,12 @@ tail -n +2 <<<"$out" | grep -Eq "^$stamp \[ZELTVirtualPrinterCleanup\] InvalidPa
   fail "bad command line: log line" "$out"
 ! grep -q "Mode=" <<<"$out" || fail "bad command line: no mode line expected" "$out"
 
+# Mode 1 on a prefix without the virtual printer: nothing to remove.
 out="$(run --virtual-printer-only 'C:\windows')"
-[ "$(head -n 1 <<<"$out")" = "exit=1" ] || fail "mode 1: exit code" "$out"
+[ "$(head -n 1 <<<"$out")" = "exit=0" ] || fail "mode 1: exit code" "$out"
 grep -Eq "^$stamp Mode=VirtualPrinterOnly TargetDirectory=\"C:\\\\windows\""$'\r'"\$" <<<"$out" || fail "mode 1: opening line" "$out"
-grep -Fq "ExitCode=1 LogPath=\"$temp_windows\\ZELTVirtualPrinterCleanup.log\""$'\r' <<<"$out" || fail "mode 1: closing line" "$out"
+! grep -q "failed, error=" <<<"$out" || fail "mode 1: no failure line expected" "$out"
+grep -Fq "ExitCode=0 LogPath=\"$temp_windows\\ZELTVirtualPrinterCleanup.log\""$'\r' <<<"$out" || fail "mode 1: closing line" "$out"
 
 # UTF-8 without a byte-order mark.
 [ "$(head -c 3 "$log" | od -An -tx1 | tr -d ' ')" != "efbbbf" ] || fail "log starts with a byte-order mark" ""

@@ -1,5 +1,6 @@
 #include "export/paragraph_writer.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 

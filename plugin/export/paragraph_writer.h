@@ -24,7 +24,8 @@ std::shared_ptr<json::Dictionary> CreateParagraph(CDeviceContext context, Export
 // 1 to 6 for a paragraph whose style is based on "Heading 1" to "Heading 6", else 0.
 int HeadingLevel(TarnFramework::Model::Plumbing::Paragraph& paragraph);
 
-// Sets the element's "contents" to the spans of the paragraph's laid-out text. `context` is
-// the context after the paragraph's own update. False when no text was found.
+// Sets the element's "contents" to the spans of the paragraph's laid-out text (a list
+// paragraph's label left out). `context` is the context after the paragraph's own update.
+// False when no text was found.
 bool AddRuns(const CDeviceContext& context, ExportState& state, json::Dictionary& element,
              TarnFramework::Model::Plumbing::Paragraph& paragraph);

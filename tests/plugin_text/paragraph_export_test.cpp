@@ -238,5 +238,23 @@ TEST_F(TextExportTest, ListParagraphTakesItsBodyRectAndLeavesItsLabelOut) {
         {"type": "span", "rect": [90, 100, 190, 114], "text": "First item", "style": )" PLAIN R"(}]}])").dump());
 }
 
+// A written paragraph ends the open list; one left out does not.
+TEST_F(TextExportTest, WrittenParagraphEndsTheOpenList) {
+  const std::string item = R"({"type": "paragraph", "list": 50, "runs": ["item"], "layout": {"bounds": [0, 0, 40, 10]}})";
+  const std::string lists = R"("lists": [{"id": 50, "levels": [{"template": "%1."}]}])";
+  const auto list_count = [](const OrderedJson& elements) {
+    int count = 0;
+    for (const OrderedJson& element : elements) count += element.at("type") == "list" ? 1 : 0;
+    return count;
+  };
+  EXPECT_EQ(list_count(Elements(OnePageWith(
+                item + R"(, {"type": "paragraph", "runs": [""], "layout": {"bounds": [0, 10, 40, 10]}}, )" + item, lists))),
+            1);
+  EXPECT_EQ(list_count(Elements(OnePageWith(
+                item + R"(, {"type": "paragraph", "runs": ["text"], "layout": {"bounds": [0, 10, 40, 10]}}, )" + item,
+                lists))),
+            2);
+}
+
 }  // namespace
 }  // namespace plugin_test

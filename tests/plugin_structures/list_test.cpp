@@ -228,5 +228,28 @@ TEST_F(ListTest, TocStyledItemsOpenNoOuterLevels) {
   EXPECT_EQ(ItemShape(pages[0][1]["items"][0]), Item(0, "3.", 100));
 }
 
+// In a group turned by 30 degrees the item's words are placed through the paragraph's own
+// transform once: the label and body rects come from the words' transforms and sizes.
+TEST_F(ListTest, ItemInATurnedGroup) {
+  const auto pages = PageElements(ListDocument(R"({"type": "group",
+      "layout": {"page": 1, "bounds": [100, 100, 200, 100], "size": [200, 100],
+                 "transform": [0.8660254, 0.5, -0.5, 0.8660254, 100, 100]},
+      "objects": [{"type": "paragraph", "list": 50, "listLabel": "3.", "runs": ["body"],
+        "layout": {"bounds": [0, 0, 70, 10], "size": [70, 10], "transform": [1, 0, 0, 1, 10, 20],
+          "lines": [{"size": [50, 10], "transform": [1, 0, 0, 1, 20, 0], "words": [
+            {"text": "3.", "listItem": true, "size": [10, 10], "transform": [1, 0, 0, 1, 0, 0]},
+            {"text": "body", "size": [50, 10], "transform": [1, 0, 0, 1, 20, 0]}]}]}}]})"));
+  ASSERT_EQ(pages[0].size(), 1u);
+  const json contents = pages[0][0].value("contents", json());
+  ASSERT_EQ(contents.size(), 1u) << pages[0].dump(1);
+  const json& list = contents[0];
+  EXPECT_EQ(list.value("type", ""), "list");
+  ASSERT_EQ(list["items"].size(), 1u);
+  const json& item = list["items"][0];
+  EXPECT_EQ(item["label"].value("rect", json()), Rect(10, 20, 20, 30));
+  EXPECT_EQ(item["body"].value("rect", json()), Rect(30, 20, 80, 30));
+  EXPECT_EQ(list.value("rect", json()), Rect(10, 20, 80, 30));
+}
+
 }  // namespace
 }  // namespace plugin_test

@@ -8,6 +8,9 @@
 #include <string_view>
 
 #include <windows.h>
+// The real winspool.h makes DeletePrinterDriver a macro; included here, it renames the
+// operation alike in every file that sees the interface.
+#include <winspool.h>
 
 #include "virtual_printer/contract_inspection.h"
 

@@ -19,7 +19,7 @@ bool StillInUse(DWORD error) { return error == ERROR_PRINTER_DRIVER_IN_USE || er
 
 }  // namespace
 
-bool DeletePrinterDriver(const SpoolerRestart& restart, int32_t& failure_code, bool& blocked,
+bool RemovePrinterDriver(const SpoolerRestart& restart, int32_t& failure_code, bool& blocked,
                          const FailureReporter& report) {
   failure_code = kStillPresentFailureCode;
   blocked = false;
@@ -61,7 +61,7 @@ bool DeletePrinterDriver(const SpoolerRestart& restart, int32_t& failure_code, b
       const DWORD error = GetLastError();
       if (error == ERROR_UNKNOWN_PRINTER_DRIVER) return true;
       if (!StillInUse(error)) {
-        report(kDeleteDriverStep, error);
+        report(kDeleteDriverCallStep, error);
         return false;
       }
       in_use = error;
@@ -85,7 +85,7 @@ bool DeletePrinterDriver(const SpoolerRestart& restart, int32_t& failure_code, b
       continue;
     }
     blocked = true;
-    report(kDeleteDriverStep, in_use);
+    report(kDeleteDriverCallStep, in_use);
     return false;
   }
 }

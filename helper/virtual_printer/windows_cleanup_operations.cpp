@@ -60,7 +60,7 @@ bool WindowsCleanupOperations::DeletePrinterPort() {
 
 bool WindowsCleanupOperations::DeletePrinterDriver() {
   const SpoolerRestart restart{[this] { return StopSpooler(); }, [this] { return StartSpooler(); }};
-  return virtual_printer::DeletePrinterDriver(restart, failure_code_, driver_deletion_blocked_, Reporter());
+  return RemovePrinterDriver(restart, failure_code_, driver_deletion_blocked_, Reporter());
 }
 
 bool WindowsCleanupOperations::StopSpooler() { return virtual_printer::StopSpooler(Reporter()); }

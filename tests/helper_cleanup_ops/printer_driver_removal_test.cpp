@@ -47,7 +47,7 @@ TEST_F(PrinterDriverRemovalTest, DriverGoesOrIsLeftWithTheReason) {
     Lines lines;
     uint64_t restarts;
   };
-  const std::wstring in_use = FailureLine(kDeleteDriverStep, 3001);
+  const std::wstring in_use = FailureLine(kDeleteDriverCallStep, 3001);
   const Case cases[] = {
       {"free", {}, true, true, 12, false, {}, 0},
       {"absent", With([](auto& s) { s.with_queue = s.with_driver = false; }), false, true, 12, false, {}, 0},
@@ -56,7 +56,7 @@ TEST_F(PrinterDriverRemovalTest, DriverGoesOrIsLeftWithTheReason) {
        {in_use}, 1},
       {"busy once", With([](auto& s) { s.driver_busy_answers = 1; }), true, true, 12, false, {}, 1},
       {"busy twice", With([](auto& s) { s.driver_busy_answers = 2; }), true, false, 12, true,
-       {FailureLine(kDeleteDriverStep, 170)}, 1},
+       {FailureLine(kDeleteDriverCallStep, 170)}, 1},
       {"the printer queue still on it", {}, false, false, 12, false,
        {FailureLine(kFixedQueueStillUsesDriverStep, 3001)}, 0},
       {"another queue on it", With([](auto& s) { s.other_queue_uses_driver = true; }), true, false, 10, false,
@@ -109,12 +109,12 @@ TEST_F(PrinterDriverRemovalTest, FailuresOfTheCalls) {
       {"inspection", "EnumPrinterDriversW", 1, 5, false, 11, false, {FailureLine(kDriverContractSizeStep, 5)}},
       {"queue listing", "EnumPrintersW", 1, 5, false, 11, false,
        {L"[ZELTVirtualPrinterCleanup] EnumPrintersW(size) failed, error=5"}},
-      {"deletion refused", "DeletePrinterDriverExW", 1, 5, false, 12, false, {FailureLine(kDeleteDriverStep, 5)}},
+      {"deletion refused", "DeletePrinterDriverExW", 1, 5, false, 12, false, {FailureLine(kDeleteDriverCallStep, 5)}},
       {"gone meanwhile", "DeletePrinterDriverExW", 1, ERROR_UNKNOWN_PRINTER_DRIVER, true, 12, false, {}},
       {"inspection after the deletion", "EnumPrinterDriversW", 3, 5, false, 11, false,
        {FailureLine(kDriverContractSizeStep, 5)}},
       {"restart fails", "StartServiceW", 1, 1058, false, 12, true,
-       {L"[ZELTVirtualPrinterCleanup] StartServiceW(Spooler) failed, error=1058", FailureLine(kDeleteDriverStep, 3001)}},
+       {L"[ZELTVirtualPrinterCleanup] StartServiceW(Spooler) failed, error=1058", FailureLine(kDeleteDriverCallStep, 3001)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -57,10 +57,13 @@ std::string StateName(DWORD state) {
   return state == SERVICE_RUNNING ? "Running" : state == SERVICE_STOPPED ? "Stopped" : "Paused";
 }
 
-// A complete installation with the spooler in `state`.
+// A complete installation with its tray running and the spooler in `state`.
 void Arrange(CleanupRig& rig, DWORD state) {
   rig.Install();
   rig.Spooler().set_state(state);
+  winsim::ProcessSpec tray;
+  tray.image_path = std::wstring(kInstallDirectory) + L"\\zelttray.exe";
+  rig.machine.create_process(tray);
 }
 
 std::vector<SweepCase> RecordCleanRuns() {

@@ -2,6 +2,7 @@
 // afterwards. The process's exit code is the cleanup's answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -215,6 +216,28 @@ TEST_F(VirtualPrinterOnly, OnlyTheTargetsTrayIsEnded) {
   EXPECT_FALSE(owned.alive);
   EXPECT_TRUE(other.alive);
   EXPECT_EQ(Present(), Lines{});
+}
+
+// The queue is checked again right before it is deleted: moved to another port while the
+// tray took its time to end, it is left alone.
+TEST_F(VirtualPrinterOnly, QueueMovedToAnotherPortAfterTheInspectionIsNotDeleted) {
+  Install();
+  winsim::ProcessSpec tray;
+  tray.image_path = std::wstring(kInstallDirectory) + L"\\zelttray.exe";
+  tray.ignores_termination_for_ms = 1'000;
+  machine.create_process(tray);
+  machine.clock().schedule_in(500, [this] {
+    machine.component<winsim::Spooler>().find_queue(L"ZELT Printer")->port_name = L"LPT1:";
+  });
+  CleanupRun run = RunVirtualPrinterOnly();
+  EXPECT_EQ(run.helper.exit_code, 10u);
+  const std::wstring mismatch = Failure(L"PrinterQueueContractMismatchBeforeDeletion", 13);
+  EXPECT_EQ(run.helper.log, (Lines{Opening(), mismatch, mismatch, mismatch, Failure(L"DeletePrinterQueue", 31),
+                                   Closing(10)}));
+  std::vector<std::wstring> left = kCompleteSet;
+  left.erase(std::find(left.begin(), left.end(), L"run value"));
+  EXPECT_EQ(Present(), left);
+  EXPECT_EQ(Spooler().state(), static_cast<DWORD>(SERVICE_RUNNING));
 }
 
 TEST_F(VirtualPrinterOnly, OwnerMarkerThatCannotBeDeletedRestoresTheSpoolerASecondTime) {

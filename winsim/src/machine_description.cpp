@@ -134,11 +134,10 @@ void apply_spooler(Scenario& scenario, const json& spooler) {
     queue.name = wide(q.at("name"), "replacement name");
     queue.port_name = wide(q.at("port"), "replacement port");
     queue.driver_name = wide(q.at("driver"), "replacement driver");
-    scenario.machine().component<Spooler>().set_replacement(std::move(queue));
+    scenario.print_queue_replacement(std::move(queue));
   }
   if (spooler.contains("monitor_dlls_locked_after_stop_ms"))
-    scenario.machine().component<Spooler>().set_images_held_after_stop(
-        spooler["monitor_dlls_locked_after_stop_ms"].get<uint64_t>());
+    scenario.monitor_dlls_locked_after_stop(spooler["monitor_dlls_locked_after_stop_ms"].get<uint64_t>());
   for (const auto& d : spooler.value("drivers", json::array())) {
     PrinterDriver driver;
     driver.name = wide(d.at("name"), "driver name");

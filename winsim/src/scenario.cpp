@@ -118,6 +118,16 @@ Scenario& Scenario::port_monitor(PortMonitor monitor) {
   return *this;
 }
 
+Scenario& Scenario::print_queue_replacement(PrintQueue queue) {
+  machine_.component<Spooler>().set_replacement(std::move(queue));
+  return *this;
+}
+
+Scenario& Scenario::monitor_dlls_locked_after_stop(uint64_t ms) {
+  machine_.component<Spooler>().set_images_held_after_stop(ms);
+  return *this;
+}
+
 Scenario& Scenario::virtual_printer(const VirtualPrinterSetup& setup) {
   install_virtual_printer(machine_, setup);
   return *this;

@@ -53,6 +53,10 @@ class Scenario {
   Scenario& printer_driver(PrinterDriver driver);
   Scenario& printer_port(PrinterPort port);
   Scenario& port_monitor(PortMonitor monitor);
+  // The queue that takes the name of a queue once that one is deleted.
+  Scenario& print_queue_replacement(PrintQueue queue);
+  // How long the spooler keeps its monitor DLLs mapped after it stops.
+  Scenario& monitor_dlls_locked_after_stop(uint64_t ms);
   // The editor's complete virtual printer for a target directory, or a broken one.
   Scenario& virtual_printer(const VirtualPrinterSetup& setup = {});
 

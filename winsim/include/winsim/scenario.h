@@ -60,7 +60,8 @@ class Scenario {
   // The editor's complete virtual printer for a target directory, or a broken one.
   Scenario& virtual_printer(const VirtualPrinterSetup& setup = {});
 
-  // A process record (a tray, Explorer, a lock holder) whose code does not run.
+  // A process record (a tray, Explorer, a lock holder) whose code does not run; the knobs of
+  // ProcessSpec say when it ends and how it answers OpenProcess and TerminateProcess.
   Process& process(const ProcessSpec& process_desc);
 
   Machine& machine() { return machine_; }

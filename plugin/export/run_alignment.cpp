@@ -144,6 +144,7 @@ class Aligner {
       }
     }
     // Each mark left over pairs off one more item: unfinished words first, then unreached runs.
+    // Empty words take no mark, as in the walk above, so that no laid-out character is lost.
     if (run_offset_ > 0) {
       ++run_;
       SkipEmptyRuns();
@@ -153,6 +154,7 @@ class Aligner {
         Cut(run_texts_.size() - 1, words_[word_].text.substr(piece_start_));
         ++word_;
         word_offset_ = piece_start_ = 0;
+        PassEmptyWords();
       } else if (run_ < run_texts_.size() && !words_.empty()) {
         out_.push_back(RunWord{run_, words_.size() - 1, std::wstring()});
         ++run_;

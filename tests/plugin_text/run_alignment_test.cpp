@@ -2,6 +2,7 @@
 // goes to, and what happens to items either side has left over.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,10 @@ const AlignCase kAlignCases[] = {
      {L"ab", L"", L"cd"},
      {L"ab", L"cd"},
      {{0, 0, L"ab"}, {1, 1, L""}, {1, 2, L"cd"}}},
+    {"EmptyWordAfterTheRunsTakesNoCharacter",
+     {L"ab", L"\n", L"", L"\n"},
+     {L"ab"},
+     {{0, 0, L"ab"}, {0, 1, L"\n"}, {0, 2, L""}, {0, 3, L"\n"}}},
     {"WordsLeftAfterTheRunsGoToTheLastRun",
      {L"ab", L"cd", L"\n"},
      {L"ab", L""},
@@ -100,6 +105,63 @@ TEST(AlignRunsAndWordsTest, PiecesOfPageNumberFieldsAreEmptied) {
   EXPECT_EQ(pieces[1].run, 1u);
   EXPECT_EQ(pieces[1].text, L"");
   EXPECT_EQ(pieces[2].text, L" of 3");
+}
+
+// Runs laid out as a layout would: split into words at spaces, lines closed by line ends, a few
+// characters dropped or added. Whatever the texts, each word's pieces spell the word, in order,
+// and runs never go back.
+TEST(AlignRunsAndWordsTest, SeededRandomLayoutsGiveEveryWordItsWholeText) {
+  std::mt19937 random(77);
+  const std::wstring alphabet = L"ab \t";
+  std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+  for (int round = 0; round < 500; ++round) {
+    std::vector<std::wstring> run_texts(std::uniform_int_distribution<std::size_t>(0, 5)(random));
+    std::wstring laid_out;
+    for (std::wstring& text : run_texts) {
+      for (std::size_t i = std::uniform_int_distribution<std::size_t>(0, 6)(random); i > 0; --i)
+        text += alphabet[letter(random)];
+      for (wchar_t c : text) {
+        if (random() % 8 == 0) continue;
+        if (random() % 8 == 0) laid_out += L'-';
+        laid_out += c;
+      }
+    }
+    std::vector<std::wstring> word_texts;
+    std::wstring word;
+    for (wchar_t c : laid_out) {
+      word += c;
+      if (c == L' ' || random() % 6 == 0) {
+        word_texts.push_back(word);
+        word.clear();
+        if (random() % 3 == 0) word_texts.push_back(kLineEndText);
+      }
+    }
+    if (!word.empty()) word_texts.push_back(word);
+    if (random() % 4 == 0) word_texts.insert(word_texts.begin() + random() % (word_texts.size() + 1), L"");
+    word_texts.push_back(kLineEndText);
+
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    const std::vector<RunInfo> runs(run_texts.size());
+    const std::vector<RunWord> pieces = AlignRunsAndWords(Words(word_texts), runs, run_texts);
+    if (run_texts.empty()) {
+      EXPECT_TRUE(pieces.empty());
+      continue;
+    }
+    std::vector<std::wstring> spelled(word_texts.size());
+    std::size_t last_word = 0;
+    std::size_t last_run = 0;
+    for (const RunWord& piece : pieces) {
+      ASSERT_LT(piece.word, word_texts.size());
+      ASSERT_LT(piece.run, run_texts.size());
+      EXPECT_GE(piece.word, last_word);
+      EXPECT_GE(piece.run, last_run);
+      last_word = piece.word;
+      last_run = piece.run;
+      spelled[piece.word] += piece.text;
+    }
+    EXPECT_EQ(spelled, word_texts);
+    if (HasFailure()) return;
+  }
 }
 
 }  // namespace

@@ -185,6 +185,10 @@ TEST(ProcessQuery, ImageNameInBothFormsAndTheSizeProtocol) {
   EXPECT_EQ(image_name(h), kTrayImage);
   EXPECT_EQ(image_name(h, PROCESS_NAME_NATIVE), L"\\Device\\HarddiskVolume3\\Program Files\\ZELT\\zelttray.exe");
   EXPECT_EQ(GetProcessId(h), tray.id);
+  // Calls on a process name its image, so that faults can aim at one program.
+  EXPECT_EQ(m.trace().calls().back().subject, kTrayImage);
+  EXPECT_EQ(OpenProcess(SYNCHRONIZE, FALSE, kBogusId), nullptr);
+  EXPECT_EQ(m.trace().calls().back().subject, std::to_wstring(kBogusId));
 
   const DWORD length = static_cast<DWORD>(std::wstring(kTrayImage).size());
   wchar_t buffer[MAX_PATH];

@@ -260,6 +260,8 @@ BENCHMARK(BM_Dtl)->Unit(benchmark::kMicrosecond);
 // Keeps each benchmark's times (the median when there are repetitions) for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;

@@ -29,17 +29,18 @@ std::string Document(const std::vector<std::string>& pages) {
   return text + "]}";
 }
 
-// Four pages, a paragraph on each.
+// Four pages, an object on each. Plain objects have no writer, so pages stay empty and the
+// skeleton is all there is to compare.
 const std::string kFourPages = R"({"pages": [{}, {}, {}, {}], "topic": [{"type": "section", "objects": [
-    {"type": "paragraph", "runs": [{"text": "one"}], "layout": {"page": 1, "bounds": [72, 72, 100, 12]}},
-    {"type": "paragraph", "runs": [{"text": "two"}], "layout": {"page": 2, "bounds": [72, 72, 100, 12]}},
-    {"type": "paragraph", "runs": [{"text": "three"}], "layout": {"page": 3, "bounds": [72, 72, 100, 12]}},
-    {"type": "paragraph", "runs": [{"text": "four"}], "layout": {"page": 4, "bounds": [72, 72, 100, 12]}}]}]})";
+    {"type": "object", "text": "one", "layout": {"page": 1, "bounds": [72, 72, 100, 12]}},
+    {"type": "object", "text": "two", "layout": {"page": 2, "bounds": [72, 72, 100, 12]}},
+    {"type": "object", "text": "three", "layout": {"page": 3, "bounds": [72, 72, 100, 12]}},
+    {"type": "object", "text": "four", "layout": {"page": 4, "bounds": [72, 72, 100, 12]}}]}]})";
 
 // One layout page, two sections whose content lies on it.
 const std::string kTwoSectionsOnePage = R"({"pages": [{}], "topic": [
-    {"type": "section", "objects": [{"type": "paragraph", "runs": [{"text": "a"}], "layout": {"page": 1}}]},
-    {"type": "section", "objects": [{"type": "paragraph", "runs": [{"text": "b"}], "layout": {"page": 1}}]}]})";
+    {"type": "section", "objects": [{"type": "object", "layout": {"page": 1}}]},
+    {"type": "section", "objects": [{"type": "object", "layout": {"page": 1}}]}]})";
 
 struct SkeletonCase {
   const char* name;
@@ -81,9 +82,9 @@ TEST_P(ExportSkeletonTest, WritesTheSelectedPages) {
 const std::string kNoContent = R"({"pages": [{}, {"autoRotated": 90, "size": [792, 612]}, {}]})";
 const std::string kZeroWidth = R"({"pages": [{}, {"size": [0, 792]}, {"size": [612, 0]}], "topic": []})";
 const std::string kNoLayout = R"({"layout": false, "topic": [{"type": "section", "objects": [
-    {"type": "paragraph", "runs": [{"text": "a"}]}]}]})";
+    {"type": "object"}]}]})";
 const std::string kUnplacedBeyondRange = R"({"pages": [{}, {}, {}, {}], "topic": [{"type": "section", "objects": [
-    {"type": "paragraph", "runs": [{"text": "nowhere"}]}]}]})";
+    {"type": "object"}]}]})";
 const std::string kNoPages = R"({"layout": false})";
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,6 +7,9 @@ set(QUILLMAP_CONVERSIONS
   "report|${QUILLMAP_DOCUMENTS}/report.json|0|${QUILLMAP_GOLDEN}/report.json|"
   "rotated|${QUILLMAP_DOCUMENTS}/rotated.json|0|${QUILLMAP_GOLDEN}/rotated.json|"
   "report_pages_2_3|${QUILLMAP_DOCUMENTS}/report.json|0|${QUILLMAP_GOLDEN}/report-pages-2-3.json|--page-range=2-3"
+  "handbook|${QUILLMAP_DOCUMENTS}/handbook.json|0|${QUILLMAP_GOLDEN}/handbook.json|"
+  "handbook_pages_1_3|${QUILLMAP_DOCUMENTS}/handbook.json|0|${QUILLMAP_GOLDEN}/handbook-pages-1-3.json|--page-range=1,3"
+  "letter|${QUILLMAP_DOCUMENTS}/letter.json|0|${QUILLMAP_GOLDEN}/letter.json|"
   "engine_failure|${QUILLMAP_GOLDEN}/failing-document.json|2|${QUILLMAP_GOLDEN}/failing-document.out.json|")
 
 # quillmap_add_conversion_tests(prefix output-dir LAUNCHER launcher CONVERTER converter-path)

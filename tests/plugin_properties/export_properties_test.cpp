@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,8 @@
 namespace plugin_test {
 namespace {
 
-using nlohmann::json;
+// Member order is kept, so that equal pages are equal to the byte.
+using json = nlohmann::ordered_json;
 
 constexpr wchar_t kPageRangeOption[] = L"converter.options.page.range";
 const std::string kHeader =

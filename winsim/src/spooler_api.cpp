@@ -404,6 +404,8 @@ BOOL WINAPI DeletePrinter(HANDLE printer) {
   winsim::PrintQueue* queue = handle_queue(call, *object, &error);
   if (queue == nullptr) return call.fail(FALSE, error);
   if (!(call.process().handles.find(printer)->access & DELETE)) return call.fail(FALSE, ERROR_ACCESS_DENIED);
+  // A paused queue would never print its jobs, so it cannot wait for them to go.
+  if ((queue->status & PRINTER_STATUS_PAUSED) && queue->jobs > 0) return call.fail(FALSE, ERROR_ACCESS_DENIED);
   // The handle stays open; the caller still closes it.
   spooler(call).delete_queue(queue->name);
   return TRUE;

@@ -136,6 +136,11 @@ TEST_F(SpoolerRemoval, QueueWithJobsStaysPendingDeletionUntilPurged) {
   install(setup);
   HANDLE printer = open(kRemovalAccess);
   ASSERT_NE(printer, nullptr);
+  // Paused with jobs, it refuses deletion.
+  ASSERT_TRUE(SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_PAUSE));
+  EXPECT_FALSE(DeletePrinter(printer));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  ASSERT_TRUE(SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_RESUME));
   ASSERT_TRUE(DeletePrinter(printer));
   // Deleting again changes nothing.
   EXPECT_TRUE(DeletePrinter(printer));

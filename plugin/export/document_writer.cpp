@@ -81,7 +81,9 @@ void DocumentWriter::WriteSection(Model::Plumbing::Section& section) {
   for (const auto& object : section.GetTarnObjects()) {
     if (!object) continue;
     int index = GetPageOf(*object);
-    if (index < first_page_ && static_cast<int>(pages_.size()) < first_page_) index = first_page_;
+    // Only an object without a layout position is moved onto the range's first page: moving
+    // laid-out objects of earlier pages there would write them on a page they are not on.
+    if (index < 1 && static_cast<int>(pages_.size()) < first_page_) index = first_page_;
     while (static_cast<int>(pages_.size()) < index) NewPage();
     const CDeviceContext context = PageContext(index);
     if (auto* toc = dynamic_cast<Model::Plumbing::TOC*>(object.get())) {

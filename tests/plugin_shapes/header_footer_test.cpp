@@ -104,8 +104,8 @@ std::vector<ChoiceCase> ChoiceCases() {
        {"graphic", "graphic"}},
       {"PagesLeftOutOfTheRangeStillAlternate",
        Description(3, {Block(1, {Header("H1"), Header("H2")}), Section({1, 2, 3}, true)}),
-       // Page 1's graphic moves to the range's first page.
-       {"header H2, graphic, graphic", "header H1, graphic"},
+       // Page 1's graphic stays on page 1, which is not written.
+       {"header H2, graphic", "header H1, graphic"},
        L"2-3"},
       {"ObjectsOtherThanHeadersAndFootersSkipped",
        Description(1, {Block(1, {R"({"type": "image", "altText": "X", "layout": {"bounds": [1, 1, 1, 1]}})",

@@ -71,7 +71,10 @@ class Differ {
     const Index size = 2 * std::min(n, m) + 2;
     forward_.assign(static_cast<std::size_t>(size), 0);
     backward_.assign(static_cast<std::size_t>(size), 0);
-    const auto slot = [size](Index k) { return static_cast<std::size_t>(((k % size) + size) % size); };
+    const auto slot = [size](Index k) {
+      const Index r = k % size;  // one division: this runs for every diagonal of every round
+      return static_cast<std::size_t>(r < 0 ? r + size : r);
+    };
     const Index delta = n - m;
     const bool odd = (delta % 2) != 0;
     const Index last = (n + m + 1) / 2;

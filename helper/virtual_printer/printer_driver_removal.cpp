@@ -11,6 +11,7 @@
 #include "virtual_printer/inspect_answer.h"
 #include "virtual_printer/inspect_driver.h"
 #include "virtual_printer/inspect_queue_consumers.h"
+#include "virtual_printer/settle_inspection.h"
 
 namespace virtual_printer {
 namespace {
@@ -23,19 +24,8 @@ bool RemovePrinterDriver(const SpoolerRestart& restart, int32_t& failure_code, b
                          const FailureReporter& report) {
   failure_code = kStillPresentFailureCode;
   blocked = false;
-  switch (InspectDriver(report)) {
-    case Inspection::kAbsent:
-      return true;
-    case Inspection::kFailed:
-      failure_code = kProbeFailureCode;
-      return false;
-    case Inspection::kMismatch:
-      failure_code = kConflictFailureCode;
-      report(kConflictingDriverStep, ERROR_INVALID_DATA);
-      return false;
-    case Inspection::kConforming:
-      break;
-  }
+  if (const auto settled = SettleInspection(InspectDriver(report), kConflictingDriverStep, failure_code, report))
+    return *settled;
 
   const QueueConsumers consumers = InspectQueuesUsingDriver(report);
   if (!consumers.listed) {
@@ -66,19 +56,9 @@ bool RemovePrinterDriver(const SpoolerRestart& restart, int32_t& failure_code, b
       }
       in_use = error;
     }
-    switch (InspectDriver(report)) {
-      case Inspection::kAbsent:
-        return true;
-      case Inspection::kFailed:
-        failure_code = kProbeFailureCode;
-        return false;
-      case Inspection::kMismatch:
-        failure_code = kConflictFailureCode;
-        report(kDriverReplacedDuringDeletionStep, ERROR_INVALID_DATA);
-        return false;
-      case Inspection::kConforming:
-        break;
-    }
+    if (const auto settled =
+            SettleInspection(InspectDriver(report), kDriverReplacedDuringDeletionStep, failure_code, report))
+      return *settled;
     // A restart lets the spooler unload a driver it still holds; one restart per call.
     if (!restarted && restart.stop() && restart.start()) {
       restarted = true;

@@ -6,6 +6,7 @@
 #include "virtual_printer/contract_inspection.h"
 #include "virtual_printer/inspect_port.h"
 #include "virtual_printer/inspect_queue_consumers.h"
+#include "virtual_printer/settle_inspection.h"
 
 namespace virtual_printer {
 
@@ -26,19 +27,8 @@ bool DeletePrinterPort(int32_t& failure_code, const FailureReporter& report) {
     return false;
   }
 
-  switch (InspectPort(report)) {
-    case Inspection::kFailed:
-      failure_code = kProbeFailureCode;
-      return false;
-    case Inspection::kMismatch:
-      failure_code = kConflictFailureCode;
-      report(kFixedPortMonitorMismatchStep, ERROR_INVALID_DATA);
-      return false;
-    case Inspection::kAbsent:
-    case Inspection::kConforming:
-      break;
-  }
-  return true;
+  // No port, or the port with its own monitor: nothing keeps it once the monitor goes.
+  return SettleInspection(InspectPort(report), kFixedPortMonitorMismatchStep, failure_code, report).value_or(true);
 }
 
 }  // namespace virtual_printer

@@ -10,6 +10,7 @@
 #include "virtual_printer/inspect_answer.h"
 #include "virtual_printer/inspect_queue.h"
 #include "virtual_printer/inspect_scopes.h"
+#include "virtual_printer/settle_inspection.h"
 
 namespace virtual_printer {
 namespace {
@@ -21,19 +22,8 @@ bool QueueGone(DWORD error) { return error == ERROR_INVALID_PRINTER_NAME || erro
 bool WaitUntilGone(int32_t& failure_code, const FailureReporter& report) {
   const ULONGLONG started = GetTickCount64();
   while (true) {
-    switch (InspectQueue(report)) {
-      case Inspection::kAbsent:
-        return true;
-      case Inspection::kMismatch:
-        failure_code = kConflictFailureCode;
-        report(kQueueReplacedDuringDeletionStep, ERROR_INVALID_DATA);
-        return false;
-      case Inspection::kFailed:
-        failure_code = kProbeFailureCode;
-        return false;
-      case Inspection::kConforming:
-        break;
-    }
+    if (const auto settled = SettleInspection(InspectQueue(report), kQueueReplacedDuringDeletionStep, failure_code, report))
+      return *settled;
     if (GetTickCount64() - started >= kQueueDeletionWaitMilliseconds) {
       report(kWaitForQueueDeletionStep, ERROR_BUSY);
       return false;
@@ -46,19 +36,8 @@ bool WaitUntilGone(int32_t& failure_code, const FailureReporter& report) {
 
 bool DeletePrinterQueue(int32_t& failure_code, const FailureReporter& report) {
   failure_code = kStillPresentFailureCode;
-  switch (InspectQueue(report)) {
-    case Inspection::kAbsent:
-      return true;
-    case Inspection::kFailed:
-      failure_code = kProbeFailureCode;
-      return false;
-    case Inspection::kMismatch:
-      failure_code = kConflictFailureCode;
-      report(kQueueMismatchBeforeDeletionStep, ERROR_INVALID_DATA);
-      return false;
-    case Inspection::kConforming:
-      break;
-  }
+  if (const auto settled = SettleInspection(InspectQueue(report), kQueueMismatchBeforeDeletionStep, failure_code, report))
+    return *settled;
 
   {
     std::wstring name(kPrinterQueueName);

@@ -17,11 +17,11 @@ constexpr wchar_t kOtherTray[] = L"C:\\Program Files\\ZELT Old\\zelttray.exe";
 class OwnedTrayTest : public CleanupOpsTest {
  public:
   winsim::Process& start(const std::wstring& image, std::function<void(winsim::ProcessSpec&)> change = {}) {
-    winsim::ProcessSpec spec;
-    spec.image_path = image;
-    spec.user_sid = L"S-1-5-21-7-7-7-1001";
-    if (change) change(spec);
-    return machine().create_process(spec);
+    winsim::ProcessSpec process_desc;
+    process_desc.image_path = image;
+    process_desc.user_sid = L"S-1-5-21-7-7-7-1001";
+    if (change) change(process_desc);
+    return machine().create_process(process_desc);
   }
 };
 
